@@ -1,0 +1,59 @@
+# Unpacks the verified Lua 5.1.5 tarball into the build tree and applies our
+# patch series from lang/ in file-name order. Configure re-runs when a patch
+# changes, so the interpreter is always the tarball plus the series.
+set(LUA_TARBALL "${PROJECT_SOURCE_DIR}/.deps/lua5.1_5.1.5.orig.tar.gz" CACHE FILEPATH
+    "Lua 5.1.5 source tarball (Debian's lua5.1 orig tarball)")
+set(LUA_TARBALL_SHA256 2640fc56a795f29d28ef15e13c34a47e223960b0240e8cb0a82d9b0738695333)
+
+if(NOT EXISTS "${LUA_TARBALL}")
+  message(FATAL_ERROR "Lua source tarball not found at ${LUA_TARBALL}; run tools/setup.sh")
+endif()
+file(SHA256 "${LUA_TARBALL}" lua_actual_sha256)
+if(NOT lua_actual_sha256 STREQUAL LUA_TARBALL_SHA256)
+  message(FATAL_ERROR "Lua source tarball ${LUA_TARBALL} has SHA-256 ${lua_actual_sha256}, "
+                      "expected ${LUA_TARBALL_SHA256}; refusing to build from it")
+endif()
+
+file(GLOB LUA_PATCHES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/lang/*.patch")
+list(SORT LUA_PATCHES)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LUA_PATCHES} "${LUA_TARBALL}")
+
+set(LUA_DIR "${PROJECT_BINARY_DIR}/lua-5.1.5")
+string(SHA256 lua_series_stamp "${LUA_TARBALL_SHA256};${LUA_PATCHES}")
+foreach(p IN LISTS LUA_PATCHES)
+  file(SHA256 "${p}" h)
+  string(APPEND lua_series_stamp ";${h}")
+endforeach()
+if(NOT EXISTS "${LUA_DIR}/.series" OR NOT lua_series_stamp STREQUAL "${LUA_SERIES_APPLIED}")
+  file(REMOVE_RECURSE "${LUA_DIR}")
+  file(ARCHIVE_EXTRACT INPUT "${LUA_TARBALL}" DESTINATION "${PROJECT_BINARY_DIR}")
+  foreach(p IN LISTS LUA_PATCHES)
+    execute_process(COMMAND patch -p1 --batch --forward --quiet -i "${p}"
+                    WORKING_DIRECTORY "${LUA_DIR}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "Patch ${p} does not apply:\n${out}")
+    endif()
+  endforeach()
+  file(WRITE "${LUA_DIR}/.series" "${lua_series_stamp}")
+  set(LUA_SERIES_APPLIED "${lua_series_stamp}" CACHE INTERNAL "")
+endif()
+
+set(LUA_CORE lapi lcode ldebug ldo ldump lfunc lgc llex lmem lobject lopcodes lparser
+    lstate lstring ltable ltm lundump lvm lzio)
+set(LUA_LIBS lauxlib lbaselib ldblib liolib lmathlib loslib ltablib lstrlib loadlib linit)
+set(lua_sources)
+foreach(f IN LISTS LUA_CORE LUA_LIBS)
+  list(APPEND lua_sources "${LUA_DIR}/src/${f}.c")
+endforeach()
+
+# The interpreter is C: script errors unwind with longjmp.
+add_library(lua51 STATIC ${lua_sources})
+target_include_directories(lua51 SYSTEM PUBLIC "${LUA_DIR}/src" "${LUA_DIR}/etc")
+target_compile_definitions(lua51 PUBLIC LUA_USE_POSIX LUA_USE_DLOPEN)
+target_link_libraries(lua51 PUBLIC m ${CMAKE_DL_LIBS})
+set_target_properties(lua51 PROPERTIES C_STANDARD 99 POSITION_INDEPENDENT_CODE ON)
+
+add_executable(bmlua "${LUA_DIR}/src/lua.c")
+target_link_libraries(bmlua PRIVATE lua51)
+add_executable(bmluac "${LUA_DIR}/src/luac.c" "${LUA_DIR}/src/print.c")
+target_link_libraries(bmluac PRIVATE lua51)

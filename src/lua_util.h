@@ -1,0 +1,20 @@
+// lua_util.h: the one way every script object type gets its metatable.
+#pragma once
+#include <lua.hpp>
+
+namespace lua_util {
+// Registers the metatable `name` in the registry with `methods` (a
+// luaL_Reg list ending in {nullptr, nullptr}), `__gc` and `__index` = itself.
+// Leaves the stack as it was.
+void register_type(lua_State* L, const char* name, const luaL_Reg* methods, lua_CFunction gc);
+
+// Pushes a new full userdata holding `pointer` with the metatable `name`.
+void push_object(lua_State* L, const char* name, void* pointer);
+
+// The pointer held by the object at `index` of type `name` (raises the usual
+// bad-argument error for another type); nullptr once `__gc` has cleared it.
+void* check_object(lua_State* L, int index, const char* name);
+
+// Clears the pointer held by the object at `index` (for `__gc`).
+void clear_object(lua_State* L, int index);
+}  // namespace lua_util

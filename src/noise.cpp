@@ -1,0 +1,5 @@
+#include "noise.h"
+
+namespace noise {
+void seed(uint32_t) {}
+}

@@ -1,0 +1,6 @@
+// The process entry on POSIX desktops: the command line is ignored.
+#include "platform/platform.h"
+
+int main(int, char**) {
+    return game_main();
+}

@@ -1,0 +1,3 @@
+#include "runtime.h"
+
+uint8_t runtime_flags = 0;

@@ -1,0 +1,69 @@
+# Shared by the end-to-end tests: fixture games in a temporary folder and runs
+# of the real executable, headless or under a virtual X server.
+set -euo pipefail
+: "${BRINDLEMARK:?set by CTest}"
+
+fixture=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$fixture"
+}
+trap cleanup EXIT
+mkdir -p "$fixture/data"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# write FILE: standard input into the fixture (folders made as needed).
+write() { mkdir -p "$(dirname "$fixture/$1")"; cat >"$fixture/$1"; }
+
+# A Config.lua that binds the arrows, Space and Return.
+default_config() {
+  write Config.lua <<'LUA'
+Keyboard = { [KEY.UP] = BTN.UP, [KEY.DOWN] = BTN.DOWN, [KEY.LEFT] = BTN.LEFT,
+             [KEY.RIGHT] = BTN.RIGHT, [KEY.SPACE] = BTN.JUMP, [KEY.RETURN] = BTN.OK }
+LUA
+}
+
+# run_headless [TIMEOUT]: runs the game with SDL's dummy drivers; sets $status,
+# $out and $err (the captured streams).
+run_headless() {
+  local limit=${1:-20}
+  set +e
+  (cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= \
+    timeout "$limit" "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err")
+  status=$?
+  set -e
+  out=$(cat "$fixture/.out")
+  err=$(cat "$fixture/.err")
+}
+
+expect_status() { [ "$status" -eq "$1" ] || fail "status $status, expected $1; stderr: $err"; }
+expect_err() { [ "$err" = "$1" ] || fail "stderr was [$err], expected [$1]"; }
+expect_out_has() { grep -qF -- "$1" <<<"$out" || fail "stdout lacks [$1]; stdout: $out"; }
+
+# start_xvfb [WxHxD]: a private virtual X server; sets DISPLAY.
+start_xvfb() {
+  local n
+  for n in $(seq 100 300); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 "${1:-1600x1200x24}" -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+      DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && { export DISPLAY=":$n"; return 0; }
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+  done
+  fail "could not start Xvfb"
+}
+
+# wait_window NAME: the id of the first window with that name (10 s at most).
+wait_window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
