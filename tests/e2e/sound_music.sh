@@ -10,8 +10,7 @@ sox -R -n -r 22050 -c 1 "$fixture/data/Music/sub/beep.ogg" synth 1.0 sine 440 vo
   || fail "sox could not write Ogg Vorbis"
 
 game() {
-  write data/init.lua <<LUA
-GAME = {}
+  GAME_EXTRA=$(cat <<LUA
 local frame = 0
 if SERVER then assert(snd == nil, "snd in the server state") end
 function GAME:Init() if CLIENT then $1 end end
@@ -20,6 +19,8 @@ function GAME:Think()
   if CLIENT and frame == 150 then $2 end
 end
 LUA
+)
+  idle_game
 }
 
 # Looping, faded out at frame 150 (about three seconds in).
@@ -47,4 +48,4 @@ game 'snd.music("absent", true)' ''
 run_headless 10
 expect_status 1
 case "$err" in "Error loading music: "?*absent.ogg*) ;; *) fail "stderr was [$err]" ;; esac
-[ "$(tail -c 1 "$fixture/.err" | od -An -c | tr -d ' ')" != '\n' ] || fail "the message ends with a line break"
+[ "${err_raw: -1}" != $'\n' ] || fail "the message ends with a line break"

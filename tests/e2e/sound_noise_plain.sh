@@ -4,8 +4,7 @@
 . "$E2E_DIR/lib.sh"
 . "$E2E_DIR/sound_lib.bash"
 default_config
-write data/init.lua <<'LUA'
-GAME = {}
+GAME_EXTRA=$(cat <<'LUA'
 local frame = 0
 function GAME:Init() if CLIENT then snd.noise() end end
 function GAME:Think()
@@ -13,6 +12,8 @@ function GAME:Think()
   if CLIENT and frame == 150 then snd.noise(nil) snd.noise(nil) end
 end
 LUA
+)
+idle_game
 run_disk 7
 expect_status 0
 mapfile -t m < <(measure "stereo;peak 0 2.5;rms 0.1 2.5;rms 0.1 0.6;rms 2.0 2.5;drop 1 1300;last;length")

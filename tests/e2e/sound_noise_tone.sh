@@ -4,8 +4,7 @@
 . "$E2E_DIR/lib.sh"
 . "$E2E_DIR/sound_lib.bash"
 default_config
-write data/init.lua <<'LUA'
-GAME = {}
+GAME_EXTRA=$(cat <<'LUA'
 local frame = 0
 function GAME:Init() if CLIENT then snd.noise(true) end end
 function GAME:Think()
@@ -13,6 +12,8 @@ function GAME:Think()
   if CLIENT and frame == 40 then snd.noise(false) snd.noise(true) snd.noise() end
 end
 LUA
+)
+idle_game
 run_disk 8
 expect_status 0
 mapfile -t m < <(measure "stereo;peak 0 6.5;freq 0.1 1.9 50 150;freq 2.1 2.9 50 150;freq 3.1 4.9 50 150;\

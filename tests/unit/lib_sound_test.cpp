@@ -97,6 +97,8 @@ TEST(NoiseSamples, ToneHoldsItsSineUnderTheNoise) {
 class Snd : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Never a real device, whatever the runner passes on.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_TIMER | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
         lib_sound::sound_open();
         L = luaL_newstate();
