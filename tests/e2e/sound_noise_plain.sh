@@ -31,3 +31,22 @@ fade=$(awk -v a="$fading" -v b="$last" 'BEGIN { print b - a }')
 expect_within "fade length" "$fade" 0.65 1.05
 silent=$(awk -v a="$last" -v b="$length" 'BEGIN { print b - a }')
 expect_within "silence after the fade" "$silent" 1.5 5
+
+# An error right after stopping noises ends the game while their releases are
+# still due: shutdown settles them before the device closes, each once.
+GAME_EXTRA=$(cat <<'LUA'
+local frame = 0
+function GAME:Init() if CLIENT then snd.noise(true) end end
+function GAME:Think()
+  frame = frame + 1
+  if CLIENT and frame == 10 then
+    snd.noise(nil) snd.noise(false) snd.noise(nil)
+    error("stopped at frame 10")
+  end
+end
+LUA
+)
+idle_game
+run_headless 10
+expect_status 1
+case "$err" in "Client: "*"stopped at frame 10"*) ;; *) fail "stderr was [$err]" ;; esac
