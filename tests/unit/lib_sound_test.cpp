@@ -171,6 +171,19 @@ TEST_F(Snd, StoppedNoiseFadesAndIsReleasedAfterItsDelay) {
     EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
+TEST_F(Snd, NewNoisePlaysWhenEveryChannelHoldsAFadingOne) {
+    int channels = Mix_AllocateChannels(-1);
+    for (int i = 0; i < channels; ++i)
+        EXPECT_EQ(run("snd.noise(true) snd.noise(nil)"), "");
+    EXPECT_EQ(Mix_Playing(-1), channels);
+    EXPECT_EQ(run("snd.noise(false)"), "");
+    const Mix_Chunk* chunk = lib_sound::noise_chunk();
+    bool playing = false;
+    for (int i = 0; i < channels; ++i)
+        playing = playing || (Mix_GetChunk(i) == chunk && Mix_Playing(i));
+    EXPECT_TRUE(playing);
+}
+
 TEST_F(Snd, CloseSettlesReleasesStillPending) {
     // Several stopped noises, all still due; closing must release each once
     // before the device goes (the sanitizer build checks the "once").
