@@ -14,6 +14,9 @@ mkdir -p "$fixture/data"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# reset_fixture: an empty fixture again (for scripts that run several cases).
+reset_fixture() { find "$fixture" -mindepth 1 -delete; mkdir -p "$fixture/data"; }
+
 # write FILE: standard input into the fixture (folders made as needed).
 write() { mkdir -p "$(dirname "$fixture/$1")"; cat >"$fixture/$1"; }
 
