@@ -14,7 +14,7 @@ run_until_box() {
   box=$(wait_window Error) || fail "no window named Error"
   sleep 0.5
   kill -0 "$pid" 2>/dev/null || fail "the process did not wait for the box"
-  [ "$(cat "$fixture/.err")" = "Client: the bridge is out" ] || fail "stderr before the box: [$(cat "$fixture/.err")]"
+  [ "$(cat "$fixture/.err")" = "Client: the bridge is out" ] || fail "stderr before the box on $DISPLAY: [$(cat "$fixture/.err")]"
 }
 
 # finish: waits for the process to end after the box closed; checks status 1.
