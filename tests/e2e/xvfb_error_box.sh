@@ -1,5 +1,5 @@
 # A fatal error opens a box named "Error" with the icon and the message; the
-# process waits for it, Return (or a click on OK) closes it, and the status
+# process waits for it, Return, Escape or a click on OK closes it, and the status
 # is 1 with the message on standard error.
 . "$E2E_DIR/lib.sh"
 default_config
@@ -41,3 +41,7 @@ h=$(awk '/Height:/ {print $2}' <<<"$geometry")
 # The OK button is centred at the bottom, 16 pixels above the edge.
 xdotool mousemove --window "$box" $((w / 2)) $((h - 16 - 13)) click 1
 finish "A click on OK"
+
+run_until_box
+xdotool key Escape
+finish Escape
