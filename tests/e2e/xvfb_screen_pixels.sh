@@ -5,7 +5,13 @@
 . "$E2E_DIR/lib.sh"
 start_xvfb 1600x1200x24
 game_pid=
-trap '[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; cleanup' EXIT
+stop_game() {
+  [ -n "$game_pid" ] || return 0
+  kill "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
+  game_pid=
+}
+trap 'stop_game; cleanup' EXIT
 
 printf '4 3\n000000 ffff00 00ffff\n0120\n1001\n2222\n' | perl "$E2E_DIR/bmp8.pl" "$fixture/data/sprite.bmp"
 write data/init.lua <<'LUA'
@@ -81,7 +87,5 @@ LUA
   import -window "$id" -depth 8 "rgb:$fixture/shot.rgb"
   expected "$scale" >"$fixture/want.rgb"
   compare "$fixture/shot.rgb" "$fixture/want.rgb" $((640 * scale)) || fail "the screen differs at scale $scale"
-  kill "$game_pid"
-  wait "$game_pid" || true
-  game_pid=
+  stop_game
 done
