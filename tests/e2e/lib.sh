@@ -5,17 +5,26 @@ set -euo pipefail
 
 fixture=$(mktemp -d)
 xvfb_pid=
+game_pid=
 cleanup() {
-  # Waiting lets the server remove its lock and socket before the next test looks for a free display.
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$fixture"
 }
 trap cleanup EXIT
-mkdir -p "$fixture/data"
 # Every game needs a "Loading" image: a plain one unless a test writes its own.
-printf '2 2\n102030 405060\n01\n10\n' | perl "$E2E_DIR/bmp8.pl" "$fixture/data/Loading.bmp"
+loading_image() { printf '2 2\n102030 405060\n01\n10\n' | perl "$E2E_DIR/bmp8.pl" "$fixture/data/Loading.bmp"; }
+mkdir -p "$fixture/data"
+loading_image
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# reset_fixture: an empty fixture again (for scripts that run several cases).
+reset_fixture() {
+  find "$fixture" -mindepth 1 -delete
+  mkdir -p "$fixture/data"
+  loading_image
+}
 
 # write FILE: standard input into the fixture (folders made as needed).
 write() { mkdir -p "$(dirname "$fixture/$1")"; cat >"$fixture/$1"; }
@@ -65,20 +74,25 @@ expect_err() { [ "$err" = "$1" ] || fail "stderr was [$err], expected [$1]"; }
 expect_err_raw() { [ "$err_raw" = "$1" ] || fail "stderr was [$err_raw], expected [$1]"; }
 expect_out_has() { grep -qF -- "$1" <<<"$out" || fail "stdout lacks [$1]; stdout: $out"; }
 
-# start_xvfb [WxHxD]: a private virtual X server; sets DISPLAY.
+# start_xvfb [WxHxD]: a private virtual X server; sets DISPLAY. The server
+# picks a free display number itself, so tests running side by side never
+# share one.
 start_xvfb() {
-  local n
-  for n in $(seq 100 300); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${1:-1600x1200x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-      DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && { export DISPLAY=":$n"; return 0; }
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
+  local fifo="$fixture/.displayfd" n=
+  mkfifo "$fifo"
+  # -noreset: a server that resets after each last client refuses connections
+  # for a moment, which the game may hit right after the xdpyinfo probe.
+  Xvfb -displayfd 3 -noreset -screen 0 "${1:-1600x1200x24}" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  read -r -t 20 n <"$fifo" || true
+  rm -f "$fifo"
+  [ -n "$n" ] || fail "could not start Xvfb"
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
   done
-  fail "could not start Xvfb"
+  fail "Xvfb on $DISPLAY does not answer"
 }
 
 # wait_window NAME: the id of the first window with that name (10 s at most).
@@ -89,4 +103,28 @@ wait_window() {
     sleep 0.1
   done
   return 1
+}
+
+# start_game: runs the game in the background on $DISPLAY (start_xvfb first)
+# with the dummy audio driver; sets $game_pid.
+start_game() {
+  (cd "$fixture" && SDL_AUDIODRIVER=dummy exec "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err") &
+  game_pid=$!
+}
+
+# wait_game [TIMEOUT] [WHAT]: waits up to TIMEOUT seconds (default 10) for the
+# game to end, failing with WHAT when it does not; then sets $status, $out,
+# $err and $err_raw as run_headless does.
+wait_game() {
+  local limit=${1:-10}
+  for _ in $(seq $((limit * 10))); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    kill "$game_pid"
+    fail "${2:-the game} did not end; stderr: $(cat "$fixture/.err")"
+  fi
+  set +e; wait "$game_pid"; status=$?; set -e
+  out=$(cat "$fixture/.out")
+  err=$(cat "$fixture/.err")
+  err_raw=$(cat "$fixture/.err"; echo .)
+  err_raw=${err_raw%.}
 }
