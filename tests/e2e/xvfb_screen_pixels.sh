@@ -1,7 +1,7 @@
 # A fixture game draws a known picture (tiles from an off-screen destination,
 # a colour-keyed image, a clipped corner); a screenshot of the window equals
 # the picture computed here, at scale 1 (640x480) and at scale 2 (1280x960,
-# each pixel a 2x2 block).
+# each pixel a 2x2 block). The window carries an icon with a mask.
 . "$E2E_DIR/lib.sh"
 start_xvfb 1600x1200x24
 game_pid=
@@ -84,6 +84,8 @@ LUA
   sleep 1.5  # the first drawn frame follows the start-up's late frames
   read -r w h < <(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
   [ "$w" = $((640 * scale)) ] && [ "$h" = $((480 * scale)) ] || fail "window is ${w}x$h at scale $scale"
+  xprop -id "$id" WM_HINTS | grep -q "bitmap id # to use for icon" || fail "the window has no icon"
+  xprop -id "$id" WM_HINTS | grep -q "bitmap id # of mask for icon" || fail "the icon has no mask"
   import -window "$id" -depth 8 "rgb:$fixture/shot.rgb"
   expected "$scale" >"$fixture/want.rgb"
   compare "$fixture/shot.rgb" "$fixture/want.rgb" $((640 * scale)) || fail "the screen differs at scale $scale"
