@@ -90,8 +90,12 @@ const luaL_Reg kSndFunctions[] = {
 }  // namespace
 
 void sound_open() {
-    if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 576) != 0)
-        fatal("Error opening audio: %s\n", SDL_GetError());
+    if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 576) != 0) {
+        // SDL 1.2 reports a missing device at SDL_Init and may have cleared
+        // that text since (SDL_LoadBMP does), so the reason can be empty here.
+        const char* reason = SDL_GetError();
+        fatal("Error opening audio: %s\n", *reason ? reason : "no audio device is available");
+    }
     current_music = nullptr;
 }
 
