@@ -13,11 +13,12 @@ game="$top/build/brindlemark"
 if [ "${1:-}" = "--xvfb" ]; then
   mkdir -p out
   display=:$((90 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null || true' EXIT
   sleep 1
-  (cd demo && DISPLAY=$display "$game") &
+  # A virtual display has no sound card either: mix into the void unless told otherwise.
+  (cd demo && DISPLAY=$display SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$game") &
   pid=$!
   sleep "${2:-5}"
   DISPLAY=$display import -window root out/demo.png
