@@ -26,12 +26,12 @@ have() { command -v "$1" >/dev/null 2>&1; }
 bitop=""; have lua5.1 && lua5.1 -e 'require "bit"' 2>/dev/null && bitop=lua5.1
 lua53=""; have lua5.3 && lua53=lua5.3
 
-# median wall time in milliseconds of RUNS runs
+# median over RUNS runs of the process's CPU time (user + system) in
+# milliseconds; on a shared machine it varies far less than wall time
 median_ms() {
-  local k s e
+  local k TIMEFORMAT='%3U %3S'
   for ((k = 0; k < runs; k++)); do
-    s=$(date +%s%N); "$@" >/dev/null; e=$(date +%s%N)
-    echo $(((e - s) / 1000000))
+    { time "$@" >/dev/null; } 2>&1 | awk '{ printf "%d\n", ($1 + $2) * 1000 }'
   done | sort -n | sed -n "$(((runs + 1) / 2))p"
 }
 instructions() {
