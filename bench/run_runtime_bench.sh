@@ -20,6 +20,7 @@ trap 'rm -rf "$work"' EXIT
 game() {
   mkdir -p "$work/$1/data"
   echo 'Keyboard = {}' >"$work/$1/Config.lua"
+  printf '2 2\n102030 405060\n01\n10\n' | perl "$top/tests/e2e/bmp8.pl" "$work/$1/data/Loading.bmp"
   cat >"$work/$1/data/init.lua" <<LUA
 local steps = 0
 local p = newproxy(true)
