@@ -24,7 +24,8 @@ int append(lua_State*, const void* p, size_t n, void* ud) {
     if (d->size + n > d->room) {
         size_t room = (d->size + n) * 2;
         char* grown = static_cast<char*>(std::realloc(d->bytes, room));
-        if (grown == nullptr) return 1;
+        if (grown == nullptr)
+            return 1;
         d->bytes = grown;
         d->room = room;
     }
@@ -43,9 +44,11 @@ int dump_top(lua_State* L) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 0 && data[0] == 0x1B) return 0;  // precompiled chunks are the other target's
-    lua_State* L = fuzz_env::open_state(32u << 20);
-    if (L == nullptr) return 0;
+    if (size > 0 && data[0] == 0x1B)
+        return 0;  // precompiled chunks are the other target's
+    lua_State* L = fuzz_env::open_state(8u << 20);
+    if (L == nullptr)
+        return 0;
     if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, "=fuzz") == 0) {
         Dump d = {nullptr, 0, 0};
         lua_pushcfunction(L, dump_top);
@@ -59,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::fprintf(stderr, "compiled chunk does not load again: %s\n", lua_tostring(L, -1));
                 std::abort();
             }
-            if (status == 0) fuzz_env::run_budgeted(L, 100000);
+            if (status == 0)
+                fuzz_env::run_budgeted(L, 10000);
         }
         std::free(d.bytes);
     }

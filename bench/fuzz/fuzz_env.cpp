@@ -24,9 +24,11 @@ void* capped_alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
         return nullptr;
     }
     // Shrinking must never fail (the interpreter relies on it).
-    if (nsize > osize && nsize - osize > a->cap - a->used) return nullptr;
+    if (nsize > osize && nsize - osize > a->cap - a->used)
+        return nullptr;
     void* p = std::realloc(ptr, nsize);
-    if (p != nullptr) a->used = a->used - osize + nsize;
+    if (p != nullptr)
+        a->used = a->used - osize + nsize;
     return p;
 }
 
@@ -50,7 +52,8 @@ void budget_hook(lua_State* L, lua_Debug*) {
 
 lua_State* open_state(size_t memory_cap) {
     Arena* a = static_cast<Arena*>(std::malloc(sizeof(Arena)));
-    if (a == nullptr) return nullptr;
+    if (a == nullptr)
+        return nullptr;
     a->used = 0;
     a->cap = static_cast<size_t>(-1);
     a->steps = 0;
