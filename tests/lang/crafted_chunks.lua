@@ -6,7 +6,7 @@ dofile("harness.lua")
 local OP = {MOVE = 0, LOADK = 1, LOADNIL = 3, GETUPVAL = 4, CALL = 28, RETURN = 30,
             FORLOOP = 31, FORPREP = 32, TFORLOOP = 33, SETLIST = 34, CLOSURE = 36, JMP = 22}
 
--- A chunk's main function: its bytes and where its code words lie.
+-- A chunk's main function: its bytes and where its parts lie.
 local function parse(fn)
   local s = string.dump(fn)
   local intsize, sizet = s:byte(8), s:byte(9)
@@ -15,10 +15,37 @@ local function parse(fn)
     for k = n, 1, -1 do v = v * 256 + s:byte(pos + k - 1) end
     return v
   end
-  local pos = 13
-  pos = pos + sizet + uint(pos, sizet)  -- source name
-  pos = pos + 2 * intsize + 4           -- line range, nups, params, vararg, stack
-  return {bytes = s, ncode = uint(pos, intsize), first = pos + intsize}
+  local function str(pos) return pos + sizet + uint(pos, sizet) end
+  local function vector(pos, each)  -- a count, then its items
+    local n = uint(pos, intsize)
+    pos = pos + intsize
+    for _ = 1, n do pos = each(pos) end
+    return pos
+  end
+  local function constant(pos)
+    local t = s:byte(pos)
+    return pos + 1 + (t == 1 and 1 or t == 3 and 8 or t == 4 and (sizet + uint(pos + 1, sizet)) or 0)
+  end
+  local func
+  local function fixed(pos) return pos + intsize end
+  local function locvar(pos) return str(pos) + 2 * intsize end
+  function func(pos, parts)
+    pos = str(pos) + 2 * intsize
+    parts.nups = pos
+    pos = pos + 4
+    parts.ncode, parts.first = uint(pos, intsize), pos + intsize
+    pos = parts.first + 4 * parts.ncode
+    parts.constants = pos
+    pos = vector(pos, constant)
+    pos = vector(pos, function(p) return func(p, {}) end)
+    pos = vector(pos, fixed)  -- line info
+    pos = vector(pos, locvar)
+    parts.upvalues = pos
+    return vector(pos, str)
+  end
+  local c = {bytes = s, intsize = intsize, sizet = sizet, uint = uint}
+  func(13, c)
+  return c
 end
 
 local function word(c, k)  -- instruction k (1-based), as a number
@@ -172,6 +199,46 @@ for i, src in ipairs(kept) do
   local again = loadstring(string.dump(fn))
   check("compiled loop " .. i .. " loads again", again ~= nil, true)
   if again then check("compiled loop " .. i .. " result", again(), fn()) end
+end
+
+-- A string constant written as absent (size 0) would load as a null string.
+do
+  local c = parse(compile([[return "abc"]]))
+  local at = c.constants + c.intsize  -- the first constant: its type, then its size
+  check("string constant type", c.bytes:byte(at), 4)
+  local size = c.uint(at + 1, c.sizet)
+  local bytes = c.bytes:sub(1, at) .. ("\0"):rep(c.sizet) .. c.bytes:sub(at + 1 + c.sizet + size)
+  local fn, err = loadstring(bytes, "=crafted")
+  check("absent string constant refused", fn, nil)
+  check("absent string constant reason", err, "crafted: bad string in precompiled chunk")
+end
+
+-- Names for only some of the upvalues: an error message about an upvalue
+-- would look its name up past the end of the names.
+do
+  local c = parse(compile([[local b = x + 1]]))
+  local get = find(c, 5)  -- GETGLOBAL
+  setword(c, get, abc(OP.GETUPVAL, 0, 1, 0))
+  local b = c.bytes
+  local name = ("\0"):rep(c.sizet - 1)
+  local one = string.char(1) .. ("\0"):rep(c.intsize - 1)
+  b = b:sub(1, c.nups - 1) .. "\2" .. b:sub(c.nups + 1, c.upvalues - 1)
+      .. one .. string.char(2) .. name .. "u\0" .. b:sub(c.upvalues + c.intsize)
+  local fn, err = loadstring(b, "=crafted")
+  check("one name for two upvalues refused", fn, nil)
+  check("one name for two upvalues reason", err, "crafted: bad code in precompiled chunk")
+end
+
+-- A vararg function with many parameters called with none: its frame lies
+-- above the copied parameters, beyond the stack stock 5.1 reserved.
+do
+  local params = {}
+  for i = 1, 150 do params[i] = "a" .. i end
+  local f = compile("local function f(" .. table.concat(params, ", ") .. ", ...) return a150, select('#', ...) end"
+                    .. " return f()")
+  local a, n = f()
+  check("vararg with many parameters", a, nil)
+  check("vararg with many parameters: no extras", n, 0)
 end
 
 -- A jump into a generic for skips its preparation too: TFORLOOP then calls
