@@ -46,7 +46,7 @@ int dump_top(lua_State* L) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0 && data[0] == 0x1B)
         return 0;  // precompiled chunks are the other target's
-    lua_State* L = fuzz_env::open_state(8u << 20);
+    lua_State* L = fuzz_env::open_state(2u << 20);
     if (L == nullptr)
         return 0;
     if (luaL_loadbuffer(L, reinterpret_cast<const char*>(data), size, "=fuzz") == 0) {

@@ -193,6 +193,8 @@ local kept = {
     for i = 1, 2 do t[i] = t[i]() end return t[1] + t[2] ]],
   [[local function f(...) return ... end return select("#", f(f(1, 2, 3)))]],
   [[local t = {(function() return 1, 2, 3 end)()} return #t]],
+  [[local s for k = 1, 2 do s = k .. "" .. k end return s]],
+  [[local s, t = 0, {} for i = 1, 3 do s, t[i] = i, ... end return s]],
 }
 for i, src in ipairs(kept) do
   local fn = compile(src)
