@@ -164,6 +164,12 @@ local cases = {
       local j, k = find(c, OP.JMP), find(c, OP.CLOSURE) + 1
       setword(c, j, asbx(OP.JMP, 0, k - j - 1))
     end},
+  -- LOADBOOL skipping the final RETURN with a C other than 1.
+  {"loadbool skip past the end", [[local a = true]], function(c)
+      local k = find(c, 2)  -- LOADBOOL
+      local f = fields(word(c, k))
+      setword(c, k, abc(2, f.a, f.b, 2))
+    end},
   -- SETLIST's block count word out of the range the index arithmetic takes.
   {"setlist block count 0", "return {" .. string.rep("1,", 25600) .. "}", function(c)
       setword(c, find(c, OP.SETLIST, 512) + 1, 0)
