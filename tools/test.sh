@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build
-# (unit, language and end-to-end tests), then the unit and language tests
-# again built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# (unit, language and end-to-end tests), a short run of the compiler and
+# loader fuzzers, then the unit and language tests again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -11,6 +12,8 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+
+JOBS=2 bench/fuzz/run.sh 20000
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBM_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs" --target unit_tests bmlua bmluac
