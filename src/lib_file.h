@@ -1,7 +1,38 @@
 // lib_file.h: io, FILE* and the constant tables of the file library.
 #pragma once
+#include <cstdint>
+#include <cstdio>
 #include <lua.hpp>
 
 namespace lib_file {
+// Sets IO, ENDIAN, SEEK, SIGNED and UNSIGNED, registers `io` (open, exists)
+// and the "FILE*" type, in that order. The state must not have Lua's own io
+// library opened: its file type has the same name.
 void open(lua_State* L);
-}
+
+// The bits of an io.open mode.
+enum : unsigned { kRead = 1, kWrite = 2, kText = 4, kBinary = 8 };
+
+// The C open mode for a script path and mode: "r", "rb", "w", "wb", "rw" or
+// "rwb" (out holds at least 4 characters).
+void open_mode(const char* path, unsigned mode, char out[4]);
+
+// Opens a path the path rules allow: writes under base/ (creating base itself
+// when it is missing, never a sub-folder), reads through data_search.
+// nullptr when the file cannot be opened.
+FILE* open_script_file(const char* path, unsigned mode);
+
+// Reads a 1-, 2- or 4-byte two's-complement number, most significant byte
+// first when big_endian; false when the file holds fewer bytes.
+bool read_number(FILE* f, int count, bool big_endian, int32_t* value);
+// Writes the low 8, 16 or 32 bits of value in the same layout.
+void write_number(FILE* f, uint32_t value, int count, bool big_endian);
+
+// Writes n bytes: s as a C string (bytes up to its first zero byte, then
+// zero bytes) up to its length len, then pad from len to n. Writes in pieces
+// and stops at the first failed write.
+void write_padded(FILE* f, const char* s, size_t len, uint64_t n, char pad);
+
+// Removes every '\r', '\n' and ' ' from the end of line; the new length.
+size_t trim_line(const char* line, size_t len);
+}  // namespace lib_file
