@@ -1,9 +1,212 @@
 #include "lib_sound.h"
 
-#include <SDL_mixer.h>
+#include <SDL.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "data_search.h"
+#include "fatal.h"
+#include "noise.h"
 
 namespace lib_sound {
-void sound_open() {}
-void sound_close() { Mix_CloseAudio(); }
-void open(lua_State*) {}
+namespace {
+constexpr Uint32 kFadeMs = 1000;
+constexpr Uint32 kReleaseDelayMs = 1100;  // after the fade, so the chunk is silent when freed
+constexpr int kNoiseVolume = 21;
+
+Mix_Music* current_music = nullptr;
+Mix_Chunk* current_noise = nullptr;
+int16_t* noise_samples = nullptr;  // the buffer current_noise plays from
+
+// A stopped noise sound on its way out. The timer callback touches only
+// chunk, samples and done; the list links belong to the main thread.
+struct Release {
+    Mix_Chunk* chunk;
+    int16_t* samples;
+    std::atomic<bool> done;
+    bool timed;
+    Release* next;
+};
+Release* pending = nullptr;
+
+Uint32 release_noise(Uint32, void* param) {
+    Release* release = static_cast<Release*>(param);
+    Mix_FreeChunk(release->chunk);  // halts any channel still using it
+    std::free(release->samples);
+    release->done.store(true, std::memory_order_release);
+    return 0;
+}
+
+// Forgets the releases whose callback has finished.
+void sweep_releases() {
+    Release** link = &pending;
+    while (Release* release = *link) {
+        if (release->timed && release->done.load(std::memory_order_acquire)) {
+            *link = release->next;
+            delete release;
+        } else {
+            link = &release->next;
+        }
+    }
+}
+
+int16_t to_sample(double v) {
+    // Both variants stay within +-32767 by construction; the clamp keeps the
+    // conversion defined whatever the input.
+    if (!(v > -32768.0))
+        return -32768;
+    if (v > 32767.0)
+        return 32767;
+    return static_cast<int16_t>(v);
+}
+
+int l_music(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TNIL) {
+        music_fade();
+        return 0;
+    }
+    const char* name = luaL_checkstring(L, 1);
+    music_play(name, lua_toboolean(L, 2) != 0);
+    return 0;
+}
+
+int l_noise(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TNIL)
+        noise_stop();
+    else
+        noise_start(lua_toboolean(L, 1) != 0);
+    return 0;
+}
+
+const luaL_Reg kSndFunctions[] = {
+    {"music", l_music},
+    {"noise", l_noise},
+    {nullptr, nullptr},
+};
+}  // namespace
+
+void sound_open() {
+    if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 576) != 0)
+        fatal("Error opening audio: %s\n", SDL_GetError());
+    current_music = nullptr;
+}
+
+void sound_close() {
+    Mix_HaltChannel(-1);
+    // A release whose timer is still due is waited for (it is at most 1100 ms
+    // away) rather than cancelled: SDL cannot tell whether a removed timer's
+    // callback is already running, and waiting keeps every chunk freed once,
+    // before the device closes.
+    while (Release* release = pending) {
+        if (release->timed) {
+            while (!release->done.load(std::memory_order_acquire))
+                SDL_Delay(1);
+        } else {
+            Mix_FreeChunk(release->chunk);
+            std::free(release->samples);
+        }
+        pending = release->next;
+        delete release;
+    }
+    if (current_noise) {
+        Mix_FreeChunk(current_noise);
+        std::free(noise_samples);
+        current_noise = nullptr;
+        noise_samples = nullptr;
+    }
+    if (current_music) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(current_music);
+        current_music = nullptr;
+    }
+    Mix_CloseAudio();
+}
+
+void open(lua_State* L) {
+    luaL_register(L, "snd", kSndFunctions);
+    lua_pop(L, 1);
+}
+
+void music_play(const char* name, bool loop) {
+    if (current_music) {
+        // Halting first: freeing a music that is fading out would block until
+        // the fade has ended.
+        Mix_HaltMusic();
+        Mix_FreeMusic(current_music);
+        current_music = nullptr;
+    }
+    std::string relative = std::string("Music/") + name + ".ogg";
+    Mix_Music* music = Mix_LoadMUS(data_search::data_search(relative.c_str()));
+    if (!music)
+        fatal("Error loading music: %s", SDL_GetError());
+    current_music = music;
+    Mix_PlayMusic(music, loop ? -1 : 0);
+}
+
+void music_fade() { Mix_FadeOutMusic(kFadeMs); }
+
+void fill_noise_samples(int16_t* samples, bool tone) {
+    for (int i = 0; i < kNoiseFrames; ++i) {
+        double v;
+        if (tone) {
+            int k = i < 44100 ? i / 40 : i <= 66149 ? i / 50 : i / 30;
+            double s = std::sin(static_cast<double>(k));
+            double r = noise::random();
+            v = (s + (2 * r - 1)) * 0.5 * 32767;
+        } else {
+            double r = noise::random();
+            v = (r - 0.5) * 32767;
+        }
+        samples[2 * i] = samples[2 * i + 1] = to_sample(v);
+    }
+}
+
+void noise_start(bool tone) {
+    if (current_noise)
+        return;
+    sweep_releases();
+    int16_t* samples = static_cast<int16_t*>(std::malloc(kNoiseBytes));
+    if (!samples)
+        fatal("lol out of memory.");
+    fill_noise_samples(samples, tone);
+    Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples), kNoiseBytes);
+    if (!chunk) {
+        std::free(samples);
+        fatal("lol out of memory.");
+    }
+    Mix_VolumeChunk(chunk, kNoiseVolume);
+    Mix_PlayChannelTimed(-1, chunk, -1, -1);
+    current_noise = chunk;
+    noise_samples = samples;
+}
+
+void noise_stop() {
+    if (!current_noise)
+        return;
+    sweep_releases();
+    Mix_FadeOutChannel(-1, kFadeMs);
+    Release* release = new (std::nothrow) Release{current_noise, noise_samples, {false}, true, pending};
+    if (!release)
+        fatal("lol out of memory.");
+    pending = release;
+    current_noise = nullptr;
+    noise_samples = nullptr;
+    // Without a timer the chunk waits for sound_close.
+    if (!SDL_AddTimer(kReleaseDelayMs, release_noise, release))
+        release->timed = false;
+}
+
+const Mix_Chunk* noise_chunk() { return current_noise; }
+
+int pending_releases() {
+    int count = 0;
+    for (Release* release = pending; release; release = release->next)
+        if (!release->done.load(std::memory_order_acquire))
+            ++count;
+    return count;
+}
 }  // namespace lib_sound
