@@ -5,27 +5,166 @@
 #include "data_search.h"
 #include "fatal.h"
 #include "gfx.h"
+#include "input.h"
+#include "lua_util.h"
 #include "runtime.h"
 
 namespace config {
+// clang-format off
+const KeyName kKeyNames[] = {
+    {8, "BACKSPACE"}, {9, "TAB"}, {12, "CLR"}, {12, "CLEAR"}, {13, "ENTER"}, {13, "RETURN"}, {19, "PAUSE"},
+    {27, "ESC"}, {27, "ESCAPE"}, {32, "SPACE"}, {32, "SPACEBAR"},
+    {33, "EXCLAIM"}, {33, "EXCLAMATION"}, {33, "!"}, {34, "QUOTEDBL"}, {34, "DOUBLEQUOTE"}, {34, "\""},
+    {35, "HASH"}, {36, "DOLLAR"}, {36, "$"}, {38, "AMP"}, {38, "AMPERSAND"}, {38, "ET"}, {38, "&"},
+    {39, "QUOTE"}, {39, "SINGLEQUOTE"}, {39, "'"}, {40, "LEFTPAREN"}, {40, "OPENPAREN"}, {40, "("},
+    {41, "RIGHTPAREN"}, {41, "CLOSEPAREN"}, {41, ")"}, {42, "ASTERISK"}, {42, "*"}, {43, "PLUS"}, {43, "+"},
+    {44, "COMMA"}, {44, ","}, {45, "MINUS"}, {45, "-"}, {46, "PERIOD"}, {46, "."},
+    {47, "SLASH"}, {47, "FORWARDSLASH"}, {47, "/"},
+    {48, "0"}, {49, "1"}, {50, "2"}, {51, "3"}, {52, "4"}, {53, "5"}, {54, "6"}, {55, "7"}, {56, "8"}, {57, "9"},
+    {58, "COLON"}, {58, ":"}, {59, "SEMICOLON"}, {59, ";"}, {60, "LESS"}, {60, "LESSTHAN"}, {60, "<"},
+    {61, "EQUALS"}, {61, "EQUAL"}, {61, "="}, {62, "GREATER"}, {62, "GREATERTHAN"}, {62, ">"},
+    {63, "QUESTION"}, {63, "QUESTIONMARK"}, {63, "?"}, {64, "AT"}, {64, "@"},
+    {91, "LEFTBRACKET"}, {91, "OPENBRACKET"}, {91, "["}, {92, "BACKSLASH"}, {92, "\\"},
+    {93, "RIGHTBRACKET"}, {93, "CLOSEBRACKET"}, {93, "]"}, {94, "CARET"}, {94, "^"},
+    {95, "UNDERSCORE"}, {95, "_"}, {96, "BACKQUOTE"}, {96, "`"},
+    {97, "A"}, {98, "B"}, {99, "C"}, {100, "D"}, {101, "E"}, {102, "F"}, {103, "G"}, {104, "H"}, {105, "I"},
+    {106, "J"}, {107, "K"}, {108, "L"}, {109, "M"}, {110, "N"}, {111, "O"}, {112, "P"}, {113, "Q"}, {114, "R"},
+    {115, "S"}, {116, "T"}, {117, "U"}, {118, "V"}, {119, "W"}, {120, "X"}, {121, "Y"}, {122, "Z"},
+    {127, "DEL"}, {127, "DELETE"},
+    {256, "KP0"}, {257, "KP1"}, {258, "KP2"}, {259, "KP3"}, {260, "KP4"}, {261, "KP5"}, {262, "KP6"},
+    {263, "KP7"}, {264, "KP8"}, {265, "KP9"},
+    {266, "KP_PERIOD"}, {266, "KP."}, {267, "KP_DIVIDE"}, {267, "KP/"}, {268, "KP_MULTIPLY"}, {268, "KP*"},
+    {269, "KP_MINUS"}, {269, "KP-"}, {270, "KP_PLUS"}, {270, "KP+"}, {271, "KP_ENTER"},
+    {272, "KP_EQUALS"}, {272, "KP="},
+    {273, "UP"}, {274, "DOWN"}, {275, "RIGHT"}, {276, "LEFT"}, {277, "INS"}, {277, "INSERT"}, {278, "HOME"},
+    {279, "END"}, {280, "PGUP"}, {280, "PAGEUP"}, {281, "PGDN"}, {281, "PAGEDOWN"}, {281, "PGDOWN"},
+    {282, "F1"}, {283, "F2"}, {284, "F3"}, {285, "F4"}, {286, "F5"}, {287, "F6"}, {288, "F7"}, {289, "F8"},
+    {290, "F9"}, {291, "F10"}, {292, "F11"}, {293, "F12"}, {294, "F13"}, {295, "F14"}, {296, "F15"},
+    {300, "NUMLOCK"}, {301, "CAPSLOCK"}, {302, "SCROLLOCK"}, {302, "SCROLLLOCK"},
+    {303, "RSHIFT"}, {303, "RIGHTSHIFT"}, {304, "LSHIFT"}, {304, "LEFTSHIFT"}, {304, "SHIFT"},
+    {305, "RCTRL"}, {305, "RIGHTCTRL"}, {306, "LCTRL"}, {306, "LEFTCTRL"}, {306, "CTRL"},
+    {307, "RALT"}, {307, "RIGHTALT"}, {308, "LALT"}, {308, "LEFTALT"}, {308, "ALT"},
+    {309, "RMETA"}, {309, "RIGHTMETA"}, {310, "LMETA"}, {310, "LEFTMETA"}, {310, "META"},
+    {311, "LSUPER"}, {311, "LEFTSUPER"}, {311, "SUPER"}, {311, "LWINDOWS"}, {311, "LEFTWINDOWS"},
+    {311, "WINDOWS"}, {312, "RSUPER"}, {312, "RIGHTSUPER"}, {312, "RWINDOWS"}, {312, "RIGHTWINDOWS"},
+    {313, "MODE"}, {313, "ALTGR"}, {315, "HELP"}, {316, "PRINT"}, {317, "SYSREQ"}, {318, "BREAK"},
+    {319, "MENU"}, {321, "EURO"}, {322, "UNDO"},
+    {0, nullptr},
+};
+// clang-format on
+
 namespace {
 std::vector<KeyBinding> bindings;
+
+// Outside a protected call a non-number raises the argument error through
+// the panic handler, which prints it and exits with status 1.
+int64_t config_integer(lua_State* L, int index, bool* in_range) { return lua_util::check_int64(L, index, in_range); }
+
+void read_render(lua_State* L) {
+    lua_getglobal(L, "Render");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "Resolution");
+        if (lua_istable(L, -1)) {
+            lua_rawgeti(L, -1, 1);
+            bool in_range;
+            int64_t width = config_integer(L, -1, &in_range);
+            // Any width below 640 gives 0, negative ones included.
+            int64_t scale = width < 640 ? 0 : width / 640;
+            gfx::set_screen_scale(static_cast<uint8_t>(scale & 0xFF));
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        lua_getfield(L, -1, "Fullscreen");
+        if (lua_toboolean(L, -1))
+            runtime_flags |= FLAG_FULLSCREEN;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+void read_wii(lua_State* L) {
+    lua_getglobal(L, "Wii");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "Graphics");
+        if (lua_toboolean(L, -1))
+            runtime_flags |= FLAG_HIGH_DETAIL;
+        lua_pop(L, 1);
+        lua_getfield(L, -1, "Data");
+        if (lua_toboolean(L, -1))
+            data_search::set_wiidata_first(true);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+// The button index at `button_index` and the key code at `key_index`, read
+// in that order. A key code outside 32 bits could only alias a real key, and
+// a number past 64 bits has no index, so such pairs bind nothing.
+void bind(lua_State* L, int key_index, int button_index) {
+    bool button_ok, key_ok;
+    int64_t button = config_integer(L, button_index, &button_ok);
+    int64_t key = config_integer(L, key_index, &key_ok);
+    if (!button_ok || !key_ok || key < INT32_MIN || key > INT32_MAX)
+        return;
+    add_key_binding(static_cast<int32_t>(key), static_cast<uint8_t>(button & 0xFF));
+}
+
+void read_keyboard(lua_State* L) {
+    lua_getglobal(L, "Keyboard");
+    if (lua_istable(L, -1)) {
+        int keyboard = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, keyboard) != 0) {
+            if (lua_istable(L, -1)) {
+                for (int i = 1;; i++) {
+                    lua_rawgeti(L, -1, i);
+                    if (lua_isnil(L, -1)) {
+                        lua_pop(L, 1);
+                        break;
+                    }
+                    bind(L, -3, -1);
+                    lua_pop(L, 1);
+                }
+            } else {
+                bind(L, -2, -1);
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+}
 }  // namespace
 
 void add_key_binding(int32_t key, uint8_t button) { bindings.push_back({key, button}); }
 const std::vector<KeyBinding>& key_bindings() { return bindings; }
+void clear_key_bindings() { bindings.clear(); }
 
 void read_configuration() {
     lua_State* L = luaL_newstate();
-    lua_newtable(L);
+    if (!L)
+        fatal("%s", "Not enough memory for the configuration state");
+    lua_createtable(L, 0, input::kButtonCount);
+    for (int b = 0; b < input::kButtonCount; b++) {
+        lua_pushinteger(L, b);
+        lua_setfield(L, -2, input::kButtonNames[b]);
+    }
     lua_setglobal(L, "BTN");
     lua_newtable(L);
+    for (const KeyName* k = kKeyNames; k->code != 0; k++) {
+        lua_pushinteger(L, k->code);
+        lua_setfield(L, -2, k->name);
+    }
     lua_setglobal(L, "KEY");
     lua_newtable(L);
     lua_setglobal(L, "Joystick");
+
     if (luaL_loadfile(L, "Config.lua") != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0)
-        fatal("%s", lua_tostring(L, -1));
+        fatal("%s", lua_util::error_text(L, -1));
     lua_settop(L, 0);
+
+    read_render(L);
+    read_wii(L);
+    read_keyboard(L);
     lua_close(L);
 }
 }  // namespace config

@@ -1,79 +1,101 @@
 #include "input.h"
 
 #include "config.h"
+#include "fatal.h"
+#include "lua_util.h"
 
 namespace input {
+const char* const kButtonNames[kButtonCount] = {"UP",         "DOWN",       "LEFT",  "RIGHT", "JUMP",  "SHOOT",
+                                                "PREVWEAPON", "NEXTWEAPON", "ITEMS", "MAP",   "CHECK", "OK",
+                                                "QUIT",       "CHAT",       "LOG",   "SCORE"};
+
 namespace {
-uint16_t held_buttons = 0;
-uint16_t pressed_buttons = 0;
-uint16_t released_buttons = 0;
-uint8_t hold_frames[16] = {};
+uint16_t held = 0;
+uint16_t pressed = 0;
+uint16_t released = 0;
+uint8_t hold_count[kButtonCount] = {};
 
-const char* const kButtonNames[16] = {"UP",    "DOWN", "LEFT",  "RIGHT", "JUMP", "SHOOT", "PREVWEAPON", "NEXTWEAPON",
-                                      "ITEMS", "MAP",  "CHECK", "OK",    "QUIT", "CHAT",  "LOG",        "SCORE"};
-}  // namespace
+// Bindings to indices of 16 and more are kept but change no mask.
+uint16_t button_mask(uint8_t button) { return button < kButtonCount ? static_cast<uint16_t>(1u << button) : 0; }
 
-void key_down(int32_t sym) {
-    for (const auto& b : config::key_bindings())
-        if (b.key == sym && b.button < 16) {
-            uint16_t mask = static_cast<uint16_t>(1u << b.button);
-            pressed_buttons |= mask;
-            held_buttons |= mask;
-        }
-}
-
-void key_up(int32_t sym) {
-    for (const auto& b : config::key_bindings())
-        if (b.key == sym && b.button < 16) {
-            uint16_t mask = static_cast<uint16_t>(1u << b.button);
-            released_buttons |= mask;
-            held_buttons &= static_cast<uint16_t>(~mask);
-        }
-}
-
-void count_held_frames() {
-    for (int b = 0; b < 16; b++)
-        if (held_buttons & (1u << b))
-            hold_frames[b]++;
-}
-
-void publish(lua_State* L) {
-    if (!L)
-        return;
+int publish(lua_State* L) {
     lua_getglobal(L, "input");
     if (lua_istable(L, -1)) {
-        lua_pushinteger(L, held_buttons);
+        lua_pushinteger(L, held);
         lua_setfield(L, -2, "buttons");
-        lua_pushinteger(L, pressed_buttons);
+        lua_pushinteger(L, pressed);
         lua_setfield(L, -2, "btn_start");
-        lua_pushinteger(L, released_buttons);
+        lua_pushinteger(L, released);
         lua_setfield(L, -2, "btn_end");
-        lua_createtable(L, 15, 1);
-        for (int b = 0; b < 16; b++) {
-            lua_pushinteger(L, hold_frames[b]);
+        lua_createtable(L, kButtonCount - 1, 1);
+        for (int b = 0; b < kButtonCount; b++) {
+            lua_pushinteger(L, hold_count[b]);
             lua_rawseti(L, -2, b);
         }
         lua_setfield(L, -2, "btn_time");
     }
     lua_pop(L, 1);
+    return 0;
+}
+}  // namespace
+
+void button_key_down(int32_t sym) {
+    for (const auto& b : config::key_bindings())
+        if (b.key == sym) {
+            pressed |= button_mask(b.button);
+            held |= button_mask(b.button);
+        }
 }
 
-void end_frame() {
-    for (int b = 0; b < 16; b++)
-        if (released_buttons & (1u << b))
-            hold_frames[b] = 0;
-    pressed_buttons = 0;
-    released_buttons = 0;
+void button_key_up(int32_t sym) {
+    for (const auto& b : config::key_bindings())
+        if (b.key == sym) {
+            released |= button_mask(b.button);
+            held &= static_cast<uint16_t>(~button_mask(b.button));
+        }
+}
+
+void count_held_frames() {
+    for (int b = 0; b < kButtonCount; b++)
+        if (held & (1u << b))
+            hold_count[b]++;
+}
+
+void publish_input(lua_State* L) {
+    if (!L)
+        return;
+    // A script may give `input` or the globals a metatable whose handlers raise.
+    if (lua_cpcall(L, publish, nullptr) != 0)
+        fatal("Client: %s", lua_util::error_text(L, -1));
+}
+
+void end_input_frame() {
+    for (int b = 0; b < kButtonCount; b++)
+        if (released & (1u << b))
+            hold_count[b] = 0;
+    pressed = 0;
+    released = 0;
 }
 
 void open(lua_State* L) {
     lua_newtable(L);
     lua_setglobal(L, "input");
-    lua_createtable(L, 0, 16);
-    for (int b = 0; b < 16; b++) {
+    lua_createtable(L, 0, kButtonCount);
+    for (int b = 0; b < kButtonCount; b++) {
         lua_pushinteger(L, b);
         lua_setfield(L, -2, kButtonNames[b]);
     }
     lua_setglobal(L, "BTN");
 }
+
+void reset() {
+    held = pressed = released = 0;
+    for (auto& c : hold_count)
+        c = 0;
+}
+
+uint16_t held_buttons() { return held; }
+uint16_t pressed_buttons() { return pressed; }
+uint16_t released_buttons() { return released; }
+uint8_t hold_frames(int button) { return button >= 0 && button < kButtonCount ? hold_count[button] : 0; }
 }  // namespace input

@@ -5,11 +5,23 @@
 #include <lua.hpp>
 
 namespace input {
-void key_down(int32_t sym);
-void key_up(int32_t sym);
+constexpr int kButtonCount = 16;
+extern const char* const kButtonNames[kButtonCount];  // BTN, in index order
+
+void button_key_down(int32_t sym);
+void button_key_up(int32_t sym);
 void count_held_frames();
-void publish(lua_State* client);
-void end_frame();
+// Sets input.buttons, btn_start, btn_end and btn_time when the global `input`
+// is a table; an error raised on the way (a metamethod) is fatal.
+void publish_input(lua_State* client);
+void end_input_frame();
 // Creates the client globals `input` (empty) and `BTN`.
 void open(lua_State* client);
+// Puts the masks and counters back to their start (for tests).
+void reset();
+
+uint16_t held_buttons();
+uint16_t pressed_buttons();
+uint16_t released_buttons();
+uint8_t hold_frames(int button);
 }  // namespace input

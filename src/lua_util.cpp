@@ -1,5 +1,7 @@
 #include "lua_util.h"
 
+#include <cmath>
+
 namespace lua_util {
 
 void register_type(lua_State* L, const char* name, const luaL_Reg* methods, lua_CFunction gc) {
@@ -23,8 +25,22 @@ void* check_object(lua_State* L, int index, const char* name) {
     return *static_cast<void**>(luaL_checkudata(L, index, name));
 }
 
-void clear_object(lua_State* L, int index) {
-    *static_cast<void**>(lua_touserdata(L, index)) = nullptr;
+void clear_object(lua_State* L, int index) { *static_cast<void**>(lua_touserdata(L, index)) = nullptr; }
+
+int64_t check_int64(lua_State* L, int index, bool* in_range) {
+    if (!lua_isnumber(L, index))
+        luaL_typerror(L, index, lua_typename(L, LUA_TNUMBER));
+    double d = std::trunc(static_cast<double>(lua_tonumber(L, index)));
+    // -2^63 is exact in a double; 2^63 is the first value past the range.
+    *in_range = d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+    return *in_range ? static_cast<int64_t>(d) : 0;
+}
+
+const char* error_text(lua_State* L, int index) {
+    const char* text = lua_tostring(L, index);
+    if (text)
+        return text;
+    return lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, index));
 }
 
 }  // namespace lua_util

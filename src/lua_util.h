@@ -1,5 +1,7 @@
-// lua_util.h: the one way every script object type gets its metatable.
+// lua_util.h: the one way every script object type gets its metatable, and
+// small helpers shared by the bindings.
 #pragma once
+#include <cstdint>
 #include <lua.hpp>
 
 namespace lua_util {
@@ -17,4 +19,12 @@ void* check_object(lua_State* L, int index, const char* name);
 
 // Clears the pointer held by the object at `index` (for `__gc`).
 void clear_object(lua_State* L, int index);
+
+// luaL_checkinteger without its undefined cast: raises the same argument
+// error for a non-number; a number is truncated toward zero, and one outside
+// the range of int64_t (or NaN) gives 0 with *in_range false.
+int64_t check_int64(lua_State* L, int index, bool* in_range);
+
+// The error value at `index` as text, for fatal; never nullptr.
+const char* error_text(lua_State* L, int index);
 }  // namespace lua_util

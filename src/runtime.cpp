@@ -1,3 +1,48 @@
 #include "runtime.h"
 
+#include "gfx.h"
+#include "input.h"
+#include "script_host.h"
+
 uint8_t runtime_flags = 0;
+
+namespace runtime {
+bool handle_event(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_ACTIVEEVENT:
+        if (runtime_flags & FLAG_FULLSCREEN) {
+            if (event.active.gain)
+                runtime_flags |= FLAG_ACTIVE;
+            else
+                runtime_flags &= static_cast<uint8_t>(~FLAG_ACTIVE);
+        }
+        return false;
+    case SDL_KEYDOWN:
+        input::button_key_down(event.key.keysym.sym);
+        return event.key.keysym.sym == SDLK_ESCAPE;
+    case SDL_KEYUP:
+        input::button_key_up(event.key.keysym.sym);
+        return false;
+    case SDL_QUIT:
+        return true;
+    case SDL_VIDEOEXPOSE:
+        runtime_flags |= FLAG_ACTIVE;
+        return false;
+    default:
+        return false;
+    }
+}
+
+void run_game_frame(bool drawn) {
+    input::count_held_frames();
+    input::publish_input(script_host::client_state());
+    script_host::script_frame_step(script_host::client_state());
+    if (script_host::server_state())
+        script_host::script_frame_step(script_host::server_state());
+    input::end_input_frame();
+    if (drawn && (runtime_flags & FLAG_ACTIVE)) {
+        script_host::client_draw();
+        gfx::present_screen();
+    }
+}
+}  // namespace runtime

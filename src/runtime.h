@@ -1,5 +1,8 @@
-// runtime.h: the byte of flags shared by the core and the graphics modules.
+// runtime.h: the byte of flags shared by the core and the graphics modules,
+// and the parts of a frame that run between the events and the next pass.
 #pragma once
+#include <SDL.h>
+
 #include <cstdint>
 
 enum : uint8_t {
@@ -9,3 +12,12 @@ enum : uint8_t {
 };
 
 extern uint8_t runtime_flags;
+
+namespace runtime {
+// Applies one event; true when the frame loop must end (quit, Escape).
+bool handle_event(const SDL_Event& event);
+
+// The rest of a pass after its events: hold counters, input, both frame
+// steps, the end of the input frame, and drawing when `drawn` and active.
+void run_game_frame(bool drawn);
+}  // namespace runtime

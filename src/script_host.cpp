@@ -1,5 +1,7 @@
 #include "script_host.h"
 
+#include <SDL.h>
+
 #include "data_search.h"
 #include "fatal.h"
 #include "input.h"
@@ -9,23 +11,110 @@
 #include "lib_screen.h"
 #include "lib_sound.h"
 #include "lib_surface.h"
+#include "lua_util.h"
 
 namespace script_host {
 namespace {
 lua_State* client = nullptr;
 lua_State* server = nullptr;
 
+bool is_client(lua_State* L) { return L == client; }
+const char* state_name(lua_State* L) { return is_client(L) ? "Client" : "Server"; }
+
 int l_include(lua_State* L) {
-    const char* name = luaL_checkstring(L, 1);
+    const char* name = luaL_checklstring(L, 1, nullptr);
+    lua_settop(L, 1);  // keeps the name alive; index 1
+    lua_pushfstring(L, "include:%s", name);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_isnil(L, -1))
+        return 1;
+    lua_pop(L, 1);
+    // The process ends here on any load or run error, even inside a
+    // protected call of the script, so the error never reaches it.
     if (luaL_loadfile(L, data_search::data_search(name)) != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0)
-        fatal("%s", lua_tostring(L, -1));
-    return lua_gettop(L) - 1;
+        fatal("%s", lua_util::error_text(L, -1));
+    int results = lua_gettop(L) - 2;
+    lua_pushvalue(L, 2);
+    if (results > 0)
+        lua_pushvalue(L, 3);
+    else
+        lua_pushnil(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return results;
+}
+
+// t[k] with its metamethods, for lookups that must not raise unprotected.
+int l_index(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
+// Pushes table[field] (table at `index`); a raising metamethod is fatal.
+void get_field(lua_State* L, int index, const char* field) {
+    lua_pushvalue(L, index);
+    lua_pushcfunction(L, l_index);
+    lua_insert(L, -2);
+    lua_pushstring(L, field);
+    if (lua_pcall(L, 2, 1, 0) != 0)
+        fatal("%s: %s", state_name(L), lua_util::error_text(L, -1));
+}
+
+// GAME:<method>(extra arguments above it); GAME at `game`, the extra
+// arguments on top of the stack, which the call consumes.
+void call_method(lua_State* L, int game, const char* method, int extra) {
+    get_field(L, game, method);
+    lua_pushvalue(L, game);
+    if (extra > 0) {
+        lua_insert(L, -2 - extra);
+        lua_insert(L, -2 - extra);
+    }
+    if (lua_pcall(L, 1 + extra, 0, 0) != 0)
+        fatal("%s: %s", state_name(L), lua_util::error_text(L, -1));
+}
+
+void run_entry_script(lua_State* L) {
+    lua_pushcfunction(L, l_include);
+    lua_pushstring(L, "init.lua");
+    if (lua_pcall(L, 1, 0, 0) != 0)
+        fatal("%s", lua_util::error_text(L, -1));
+    lua_settop(L, 0);
+}
+
+// Reads the global GAME, sets the caption from its Title when asked, stores it
+// as the registry's "GAME" and calls GAME:Init() when it is a table.
+void start_game(lua_State* L, bool take_title) {
+    get_field(L, LUA_GLOBALSINDEX, "GAME");
+    int game = lua_gettop(L);
+    if (take_title && lua_istable(L, game)) {
+        get_field(L, game, "Title");
+        if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
+            SDL_WM_SetCaption(lua_tostring(L, -1), nullptr);
+        lua_pop(L, 1);
+    }
+    lua_pushvalue(L, game);
+    lua_setfield(L, LUA_REGISTRYINDEX, "GAME");
+    if (lua_istable(L, game))
+        call_method(L, game, "Init", 0);
+    lua_settop(L, 0);
+}
+
+void open_library(lua_State* L, lua_CFunction opener, const char* name) {
+    lua_pushcfunction(L, opener);
+    lua_pushstring(L, name);
+    lua_call(L, 1, 0);
 }
 }  // namespace
 
 lua_State* open_script_state(Role role) {
     lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
+    if (!L)
+        fatal("%s", "Not enough memory for a script state");
+    open_library(L, luaopen_base, "");
+    open_library(L, luaopen_table, LUA_TABLIBNAME);
+    open_library(L, luaopen_string, LUA_STRLIBNAME);
+    open_library(L, luaopen_math, LUA_MATHLIBNAME);
+    lua_settop(L, 0);
     if (role == Role::client)
         input::open(L);
     lib_file::open(L);
@@ -49,25 +138,74 @@ lua_State* open_script_state(Role role) {
 
 void start_script_states() {
     client = open_script_state(Role::client);
-    lua_pushcfunction(client, l_include);
-    lua_pushstring(client, "init.lua");
-    lua_call(client, 1, 0);
+    run_entry_script(client);
+    start_game(client, true);
     server = open_script_state(Role::server);
-    lua_pushcfunction(server, l_include);
-    lua_pushstring(server, "init.lua");
-    lua_call(server, 1, 0);
+    lib_net::deliver_held(client, server);
+    run_entry_script(server);
+    start_game(server, false);
 }
 
-void script_frame_step(lua_State* L) { lua_gc(L, LUA_GCCOLLECT, 0); }
-void client_draw() {}
+void script_frame_step(lua_State* L) {
+    if (!L)
+        return;
+    int base = lua_gettop(L);
+    lua_getfield(L, LUA_REGISTRYINDEX, "GAME");
+    int game = lua_gettop(L);
+    if (lua_istable(L, game)) {
+        lua_getfield(L, LUA_REGISTRYINDEX, "NetRecv");
+        int queue = lua_gettop(L);
+        int n = static_cast<int>(lua_objlen(L, queue));
+        if (n > 0) {
+            get_field(L, game, "NetRecv");
+            int handler = lua_gettop(L);
+            for (int i = 1; i <= n; i++) {
+                lua_pushvalue(L, handler);
+                lua_pushvalue(L, game);
+                lua_rawgeti(L, queue, i);
+                int args = 2;
+                if (!is_client(L)) {
+                    int entry = lua_gettop(L);
+                    get_field(L, entry, "uid");
+                    get_field(L, entry, "msg");
+                    lua_remove(L, entry);
+                    args = 3;
+                }
+                if (lua_pcall(L, args, 0, 0) != 0)
+                    fatal("%s: %s", state_name(L), lua_util::error_text(L, -1));
+            }
+        }
+        lua_newtable(L);
+        lua_setfield(L, LUA_REGISTRYINDEX, "NetRecv");
+        call_method(L, game, "Think", 0);
+    }
+    lua_settop(L, base);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+}
+
+void client_draw() {
+    if (!client)
+        return;
+    int base = lua_gettop(client);
+    lua_getfield(client, LUA_REGISTRYINDEX, "GAME");
+    int game = lua_gettop(client);
+    if (lua_istable(client, game)) {
+        lua_getfield(client, LUA_REGISTRYINDEX, "screen");
+        call_method(client, game, "Draw", 1);
+    }
+    lua_settop(client, base);
+}
 
 void close_script_states() {
-    if (client)
-        lua_close(client);
-    client = nullptr;
-    if (server)
-        lua_close(server);
-    server = nullptr;
+    // Forgotten before closing, so a finaliser that reaches for a state finds none.
+    if (lua_State* L = client) {
+        client = nullptr;
+        lua_close(L);
+    }
+    if (lua_State* L = server) {
+        server = nullptr;
+        lua_close(L);
+    }
 }
 
 lua_State* client_state() { return client; }

@@ -5,10 +5,17 @@
 namespace script_host {
 enum class Role { client, server };
 
+// A new state with the libraries of its role.
 lua_State* open_script_state(Role role);
+// Creates the client state, runs init.lua, takes GAME.Title as the caption
+// and runs GAME:Init(); then the same (without the caption) for the server.
 void start_script_states();
+// Delivers the queued messages to GAME:NetRecv, calls GAME:Think() and runs
+// a full collection.
 void script_frame_step(lua_State* L);
+// GAME:Draw(screen) in the client state.
 void client_draw();
+// Closes the client state, then the server state, and forgets both.
 void close_script_states();
 lua_State* client_state();  // nullptr until created, and after closing
 lua_State* server_state();

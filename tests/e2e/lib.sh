@@ -17,29 +17,49 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # write FILE: standard input into the fixture (folders made as needed).
 write() { mkdir -p "$(dirname "$fixture/$1")"; cat >"$fixture/$1"; }
 
-# A Config.lua that binds the arrows, Space and Return.
+# A Config.lua that binds the arrows and WASD, Space and Return.
 default_config() {
   write Config.lua <<'LUA'
 Keyboard = { [KEY.UP] = BTN.UP, [KEY.DOWN] = BTN.DOWN, [KEY.LEFT] = BTN.LEFT,
-             [KEY.RIGHT] = BTN.RIGHT, [KEY.SPACE] = BTN.JUMP, [KEY.RETURN] = BTN.OK }
+             [KEY.RIGHT] = BTN.RIGHT, [KEY.W] = BTN.UP, [KEY.S] = BTN.DOWN,
+             [KEY.A] = BTN.LEFT, [KEY.D] = BTN.RIGHT,
+             [KEY.SPACE] = BTN.JUMP, [KEY.RETURN] = BTN.OK }
 LUA
 }
 
-# run_headless [TIMEOUT]: runs the game with SDL's dummy drivers; sets $status,
-# $out and $err (the captured streams).
+# An init.lua whose callbacks do nothing; GAME_EXTRA (Lua text) is appended.
+idle_game() {
+  write data/init.lua <<LUA
+GAME = { Title = "Fixture" }
+function GAME:Init() end
+function GAME:Think() end
+function GAME:Draw(screen) end
+function GAME:NetRecv(a, b) end
+${GAME_EXTRA:-}
+LUA
+}
+
+# run_headless [TIMEOUT]: runs the game with SDL's dummy drivers until it ends
+# or TIMEOUT seconds pass; then SIGTERM asks it to quit like a desktop would
+# (a normal end, status 0). Sets $status, $out and $err (the captured streams,
+# trailing newlines stripped) and $err_raw (standard error byte for byte).
 run_headless() {
   local limit=${1:-20}
   set +e
   (cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= \
-    timeout "$limit" "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err")
+    timeout --preserve-status -k 10 "$limit" "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err")
   status=$?
   set -e
   out=$(cat "$fixture/.out")
   err=$(cat "$fixture/.err")
+  err_raw=$(cat "$fixture/.err"; echo .)
+  err_raw=${err_raw%.}
 }
 
 expect_status() { [ "$status" -eq "$1" ] || fail "status $status, expected $1; stderr: $err"; }
 expect_err() { [ "$err" = "$1" ] || fail "stderr was [$err], expected [$1]"; }
+# expect_err_raw TEXT: standard error is exactly TEXT, trailing newline included.
+expect_err_raw() { [ "$err_raw" = "$1" ] || fail "stderr was [$err_raw], expected [$1]"; }
 expect_out_has() { grep -qF -- "$1" <<<"$out" || fail "stdout lacks [$1]; stdout: $out"; }
 
 # start_xvfb [WxHxD]: a private virtual X server; sets DISPLAY.
