@@ -1,23 +1,221 @@
 #include "gfx.h"
 
+#include <cstring>
+#include <string>
+
+#include "data_search.h"
 #include "fatal.h"
+#include "runtime.h"
 
 namespace gfx {
 namespace {
 uint8_t scale = 1;
 SDL_Surface* display = nullptr;
+SDL_Surface* logical = nullptr;
+// Only when the logical screen's format differs from the display's: the
+// enlarged frame, kept from frame to frame, which SDL then converts.
+SDL_Surface* enlarged = nullptr;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+// One source row widened into `out`: every pixel stored `K` (or `factor`)
+// times. Loads and stores go through memcpy so that no alignment is assumed;
+// the compiler turns them into plain moves.
+template <int B, int K>
+void widen_row(const uint8_t* in, int w, uint8_t* out, int factor) {
+    const int k = K ? K : factor;
+    for (int x = 0; x < w; ++x) {
+        uint8_t pixel[B];
+        std::memcpy(pixel, in + x * B, B);
+        for (int dx = 0; dx < k; ++dx)
+            std::memcpy(out + (x * k + dx) * B, pixel, B);
+    }
+}
+
+template <int B, int K>
+void enlarge(const uint8_t* src, int src_pitch, int w, int h, uint8_t* dst, int dst_pitch, int factor) {
+    const int k = K ? K : factor;
+    const size_t row_bytes = static_cast<size_t>(w) * k * B;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* first = dst + static_cast<ptrdiff_t>(y) * k * dst_pitch;
+        widen_row<B, K>(src + static_cast<ptrdiff_t>(y) * src_pitch, w, first, factor);
+        for (int dy = 1; dy < k; ++dy)
+            std::memcpy(first + static_cast<ptrdiff_t>(dy) * dst_pitch, first, row_bytes);
+    }
+}
+
+template <int B>
+void enlarge_bpp(const uint8_t* src, int src_pitch, int w, int h, uint8_t* dst, int dst_pitch, int factor) {
+    switch (factor) {
+    case 2:
+        enlarge<B, 2>(src, src_pitch, w, h, dst, dst_pitch, factor);
+        break;
+    case 3:
+        enlarge<B, 3>(src, src_pitch, w, h, dst, dst_pitch, factor);
+        break;
+    default:
+        enlarge<B, 0>(src, src_pitch, w, h, dst, dst_pitch, factor);
+    }
+}
+
+bool same_layout(const SDL_PixelFormat* a, const SDL_PixelFormat* b) {
+    return a->BytesPerPixel == b->BytesPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask &&
+           a->Bmask == b->Bmask && a->Amask == b->Amask && !a->palette && !b->palette;
+}
+
+// Enlarges the whole of `from` into the top left of `into` (same pixel size).
+void enlarge_surface(SDL_Surface* from, SDL_Surface* into, int factor) {
+    // SDL_MUSTLOCK also covers a colour-keyed surface that SDL holds RLE-encoded.
+    bool lock_from = SDL_MUSTLOCK(from), lock_into = SDL_MUSTLOCK(into);
+    if (lock_from && SDL_LockSurface(from) < 0)
+        return;
+    if (lock_into && SDL_LockSurface(into) < 0) {
+        if (lock_from)
+            SDL_UnlockSurface(from);
+        return;
+    }
+    enlarge_pixels(static_cast<const uint8_t*>(from->pixels), from->pitch, from->w, from->h,
+                   from->format->BytesPerPixel, static_cast<uint8_t*>(into->pixels), into->pitch, factor);
+    if (lock_into)
+        SDL_UnlockSurface(into);
+    if (lock_from)
+        SDL_UnlockSurface(from);
+}
 }  // namespace
 
-void set_screen_scale(uint8_t s) { scale = s; }
+void set_screen_scale(uint8_t s) { scale = s ? s : 1; }
 uint8_t screen_scale() { return scale; }
 
 void set_video_mode() {
-    display = SDL_SetVideoMode(640, 480, 32, SDL_DOUBLEBUF);
+    if (enlarged)
+        SDL_FreeSurface(enlarged);
+    enlarged = nullptr;
+    if (logical && logical != display)
+        SDL_FreeSurface(logical);
+    logical = nullptr;
+
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    if (!info)
+        fatal("SDL video error: %s\n", SDL_GetError());
+    Uint32 flags = SDL_DOUBLEBUF;
+    if (runtime_flags & FLAG_FULLSCREEN)
+        flags |= SDL_FULLSCREEN;
+    if (info->hw_available)
+        flags |= SDL_HWSURFACE;
+    if (info->blit_hw)
+        flags |= SDL_HWACCEL;
+    display = SDL_SetVideoMode(kWidth * scale, kHeight * scale, 32, flags);
     if (!display)
         fatal("SDL video error: %s\n", SDL_GetError());
+    if (scale <= 1) {
+        logical = display;
+        return;
+    }
+
+    const SDL_PixelFormat* f = display->format;
+    SDL_Surface* made =
+        SDL_CreateRGBSurface(SDL_HWSURFACE, kWidth, kHeight, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+    if (!made)
+        fatal("Could not create the %dx%d screen: %s\n", kWidth, kHeight, SDL_GetError());
+    if (SDL_Surface* converted = SDL_DisplayFormat(made)) {
+        SDL_FreeSurface(made);
+        made = converted;
+    }
+    logical = made;
+    bool direct = same_layout(logical->format, display->format) && logical->w == kWidth && logical->h == kHeight &&
+                  display->w >= kWidth * scale && display->h >= kHeight * scale;
+    if (!direct) {
+        const SDL_PixelFormat* lf = logical->format;
+        enlarged = SDL_CreateRGBSurface(0, kWidth * scale, kHeight * scale, lf->BitsPerPixel, lf->Rmask, lf->Gmask,
+                                        lf->Bmask, lf->Amask);
+        if (!enlarged)
+            fatal("Could not create the %dx%d frame: %s\n", kWidth * scale, kHeight * scale, SDL_GetError());
+    }
 }
 
-void present_screen() { SDL_Flip(display); }
-SDL_Surface* logical_screen() { return display; }
+// At a scale above 1 the frame is enlarged straight into the display surface
+// when both share a pixel layout (the usual case, since the logical screen is
+// made in the display's format); otherwise into a kept surface that SDL
+// converts while blitting. Either way nothing is allocated per frame and the
+// pixels are those of upscale_surface followed by a display-format blit.
+void present_screen() {
+    if (!display)
+        return;
+    if (scale > 1 && logical && logical != display) {
+        if (enlarged) {
+            enlarge_surface(logical, enlarged, scale);
+            SDL_Rect at = {0, 0, 0, 0};
+            SDL_UpperBlit(enlarged, nullptr, display, &at);
+        } else {
+            enlarge_surface(logical, display, scale);
+        }
+    }
+    SDL_Flip(display);
+}
+
+SDL_Surface* logical_screen() { return logical; }
 SDL_Surface* display_surface() { return display; }
+
+SDL_Surface* load_image(const char* name, bool* from_wiidata, bool want_high_detail) {
+    bool high_detail = want_high_detail && (runtime_flags & FLAG_HIGH_DETAIL);
+    std::string path;
+    if (!data_search::image_search(name, high_detail, &path))
+        fatal("Could not find image '%s'\n", name);
+    if (from_wiidata)
+        *from_wiidata = path.compare(0, 8, "wiidata/") == 0;
+    SDL_Surface* image = nullptr;
+    if (SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb"))
+        image = SDL_LoadBMP_RW(file, 1);
+    if (!image)
+        fatal("Could not load image '%s' (%s): %s\n", name, path.c_str(), SDL_GetError());
+    SDL_SetColorKey(image, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(image->format, 0, 0, 0));
+    return image;
+}
+
+SDL_Surface* upscale_surface(SDL_Surface* source, uint8_t factor) {
+    if (!source)
+        return nullptr;
+    const SDL_PixelFormat* f = source->format;
+    // SDL refuses surfaces this wide or high (the pitch is 16 bits).
+    if (static_cast<long>(source->w) * factor >= 16384 || static_cast<long>(source->h) * factor >= 65536)
+        return nullptr;
+    SDL_Surface* result = SDL_CreateRGBSurface(0, source->w * factor, source->h * factor, f->BitsPerPixel, f->Rmask,
+                                               f->Gmask, f->Bmask, f->Amask);
+    if (!result)
+        return nullptr;
+    if (f->palette)
+        SDL_SetColors(result, f->palette->colors, 0, f->palette->ncolors);
+    if (source->flags & SDL_SRCCOLORKEY)
+        SDL_SetColorKey(result, SDL_SRCCOLORKEY | SDL_RLEACCEL, f->colorkey);
+    // The pixels are read from the source itself under a lock: a private
+    // same-format copy (SDL_ConvertSurface) would hold the same bytes, but
+    // SDL refuses to make one of an 8-bit surface whose palette is all black,
+    // as every pbm.create surface's is.
+    if (factor > 0)
+        enlarge_surface(source, result, factor);
+    return result;
+}
+
+void enlarge_pixels(const uint8_t* src, int src_pitch, int w, int h, int bytes_per_pixel, uint8_t* dst, int dst_pitch,
+                    int factor) {
+    if (factor <= 0 || w <= 0 || h <= 0)
+        return;
+    switch (bytes_per_pixel) {
+    case 1:
+        enlarge_bpp<1>(src, src_pitch, w, h, dst, dst_pitch, factor);
+        break;
+    case 2:
+        enlarge_bpp<2>(src, src_pitch, w, h, dst, dst_pitch, factor);
+        break;
+    case 3:
+        enlarge_bpp<3>(src, src_pitch, w, h, dst, dst_pitch, factor);
+        break;
+    case 4:
+        enlarge_bpp<4>(src, src_pitch, w, h, dst, dst_pitch, factor);
+        break;
+    default:
+        break;
+    }
+}
 }  // namespace gfx

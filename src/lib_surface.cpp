@@ -1,5 +1,232 @@
 #include "lib_surface.h"
 
+#include <cmath>
+#include <cstdint>
+#include <new>
+
+#include "gfx.h"
+#include "lib_pixelmap.h"
+#include "lua_util.h"
+#include "path_rules.h"
+
 namespace lib_surface {
-void open(lua_State*) {}
+const char* const kTypeName = "SDL_Surface";
+
+namespace {
+// SDL's own limits on a surface (its pitch is 16 bits wide).
+constexpr double kMaxWidth = 16384;
+constexpr double kMaxHeight = 65536;
+
+// The object at `index` was pushed with a null pointer; give it `image`.
+void set_image(lua_State* L, int index, Image* image) { *static_cast<void**>(lua_touserdata(L, index)) = image; }
+
+// Pushes an already truncated value as an integer, 0 for one that is not finite.
+void push_whole(lua_State* L, double value) { lua_pushnumber(L, std::isfinite(value) ? std::trunc(value) : 0.0); }
+
+// Binds `surface` to the object on top of the stack, or frees it and raises.
+void adopt(lua_State* L, SDL_Surface* surface, double detail) {
+    Image* image = new (std::nothrow) Image{surface, detail, 1};
+    if (!image) {
+        SDL_FreeSurface(surface);
+        luaL_error(L, "not enough memory");
+    }
+    set_image(L, -1, image);
+}
+
+int l_load(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    double detail = luaL_optnumber(L, 2, 1.0);
+    bool want_high_detail = lua_gettop(L) >= 3 ? lua_toboolean(L, 3) : true;
+    lua_util::push_object(L, kTypeName, nullptr);
+    bool from_wiidata = false;
+    SDL_Surface* surface = gfx::load_image(name, &from_wiidata, want_high_detail);
+    if (from_wiidata)
+        detail = 2.0;
+    double factor = 2.0 / detail;
+    if (factor > 1) {
+        if (!(factor < 256)) {
+            SDL_FreeSurface(surface);
+            return luaL_error(L, "pbm.load: detail %f is too small for image '%s'", detail, name);
+        }
+        uint8_t k = static_cast<uint8_t>(factor);
+        SDL_Surface* enlarged = gfx::upscale_surface(surface, k);
+        SDL_FreeSurface(surface);
+        if (!enlarged)
+            return luaL_error(L, "pbm.load: image '%s' cannot be enlarged %d times", name, static_cast<int>(k));
+        surface = enlarged;
+    }
+    adopt(L, surface, detail);
+    lua_pushboolean(L, from_wiidata);
+    return 2;
+}
+
+int l_create(lua_State* L) {
+    double w = luaL_optnumber(L, 1, 8.0);
+    double h = luaL_optnumber(L, 2, 8.0);
+    double pw = std::trunc(2 * w), ph = std::trunc(2 * h);
+    if (!(pw >= 0 && pw < kMaxWidth && ph >= 0 && ph < kMaxHeight))
+        return luaL_error(L, "pbm.create: size %f x %f is out of range", w, h);
+    lua_util::push_object(L, kTypeName, nullptr);
+    SDL_Surface* surface = SDL_CreateRGBSurface(0, static_cast<int>(pw), static_cast<int>(ph), 8, 0, 0, 0, 0);
+    if (!surface)
+        return luaL_error(L, "pbm.create: %s", SDL_GetError());
+    adopt(L, surface, 1.0);
+    return 1;
+}
+
+// The live surface of the object at 1, or nullptr once it was released.
+SDL_Surface* live_surface(lua_State* L) {
+    Image* image = check_image(L, 1);
+    return image ? image->surf : nullptr;
+}
+
+int l_gc(lua_State* L) {
+    Image* image = check_image(L, 1);
+    lua_util::clear_object(L, 1);
+    if (image)
+        release(image);
+    return 0;
+}
+
+int l_w(lua_State* L) {
+    Image* image = check_image(L, 1);
+    if (!image)
+        return 0;
+    push_whole(L, units(image->surf->w, image->detail));
+    return 1;
+}
+
+int l_h(lua_State* L) {
+    Image* image = check_image(L, 1);
+    if (!image)
+        return 0;
+    push_whole(L, units(image->surf->h, image->detail));
+    return 1;
+}
+
+int l_detail(lua_State* L) {
+    Image* image = check_image(L, 1);
+    if (!image)
+        return 0;
+    push_whole(L, image->detail);
+    return 1;
+}
+
+// Origins beyond this lie far outside any surface SDL can make.
+int origin(double units) {
+    double pixels = 2 * std::trunc(units);
+    if (!(pixels > -1e9))
+        return -1000000000;
+    if (!(pixels < 1e9))
+        return 1000000000;
+    return static_cast<int>(pixels);
+}
+
+int l_get_pixels(lua_State* L) {
+    Image* image = check_image(L, 1);
+    if (!image)
+        return 0;
+    double x = luaL_optnumber(L, 2, 0);
+    double y = luaL_optnumber(L, 3, 0);
+    lib_pixelmap::push_map(L, 1, image, origin(x), origin(y));
+    return 1;
+}
+
+int l_get_color_index(lua_State* L) {
+    SDL_Surface* surface = live_surface(L);
+    if (!surface)
+        return 0;
+    lua_Integer index = luaL_checkinteger(L, 2);
+    uint32_t rgb = 0;
+    if (!palette_colour(surface, index, &rgb))
+        return 0;
+    lua_pushinteger(L, static_cast<lua_Integer>(rgb));
+    return 1;
+}
+
+int l_set_color_index(lua_State* L) {
+    SDL_Surface* surface = live_surface(L);
+    if (!surface)
+        return 0;
+    lua_Integer index = luaL_optinteger(L, 2, 1);
+    lua_Integer rgb = luaL_optinteger(L, 3, 0);
+    set_palette_colour(surface, index, static_cast<uint32_t>(static_cast<uint64_t>(rgb) & 0xFFFFFF));
+    return 0;
+}
+
+int l_save(lua_State* L) {
+    SDL_Surface* surface = live_surface(L);
+    if (!surface)
+        return 0;
+    const char* path = luaL_checkstring(L, 2);
+    if (!path_rules::path_allowed(path))
+        return luaL_error(L, "%s", path_rules::kRefusedMessage);
+    if (SDL_RWops* file = SDL_RWFromFile(path, "wb"))
+        SDL_SaveBMP_RW(surface, file, 1);
+    return 0;
+}
+
+const luaL_Reg kMethods[] = {
+    {"w", l_w},
+    {"h", l_h},
+    {"detail", l_detail},
+    {"getPixels", l_get_pixels},
+    {"getColorIndex", l_get_color_index},
+    {"setColorIndex", l_set_color_index},
+    {"save", l_save},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg kLibrary[] = {
+    {"load", l_load},
+    {"create", l_create},
+    {nullptr, nullptr},
+};
+}  // namespace
+
+void open(lua_State* L) {
+    luaL_register(L, "pbm", kLibrary);
+    lua_pop(L, 1);
+    lua_util::register_type(L, kTypeName, kMethods, l_gc);
+}
+
+void push_surface(lua_State* L, SDL_Surface* surface, double detail) {
+    lua_util::push_object(L, kTypeName, nullptr);
+    adopt(L, surface, detail);
+}
+
+Image* check_image(lua_State* L, int index) { return static_cast<Image*>(lua_util::check_object(L, index, kTypeName)); }
+
+void retain(Image* image) { ++image->holders; }
+
+void release(Image* image) {
+    if (--image->holders > 0)
+        return;
+    SDL_FreeSurface(image->surf);
+    delete image;
+}
+
+double units(int pixels, double detail) {
+    double value = pixels / (2.0 / detail) / detail;
+    return std::isfinite(value) ? std::trunc(value) : 0.0;
+}
+
+bool palette_colour(const SDL_Surface* surface, long long index, uint32_t* rgb) {
+    const SDL_Palette* palette = surface->format->palette;
+    if (!palette || index < 0 || index >= palette->ncolors)
+        return false;
+    const SDL_Color& c = palette->colors[index];
+    *rgb = static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
+    return true;
+}
+
+bool set_palette_colour(SDL_Surface* surface, long long index, uint32_t rgb) {
+    const SDL_Palette* palette = surface->format->palette;
+    if (!palette || index < 0 || index >= palette->ncolors)
+        return false;
+    SDL_Color colour = {static_cast<Uint8>(rgb >> 16 & 0xFF), static_cast<Uint8>(rgb >> 8 & 0xFF),
+                        static_cast<Uint8>(rgb & 0xFF), 0};
+    SDL_SetColors(surface, &colour, static_cast<int>(index), 1);
+    return true;
+}
 }  // namespace lib_surface

@@ -1,7 +1,40 @@
 // lib_surface.h: pbm and the SDL_Surface type.
 #pragma once
+#include <SDL.h>
 #include <lua.hpp>
 
 namespace lib_surface {
+extern const char* const kTypeName;  // "SDL_Surface"
+
+// What an SDL_Surface object holds. The object and every open PixelMap on it
+// are holders; the surface is freed when the last of them lets go, so the
+// order in which a closing state finalises them does not matter.
+struct Image {
+    SDL_Surface* surf;
+    double detail;  // image pixels per script unit
+    int holders;
+};
+
+// Registers pbm and the SDL_Surface type.
 void open(lua_State* L);
-}
+
+// Pushes a new SDL_Surface object owning `surface` (with one holder).
+void push_surface(lua_State* L, SDL_Surface* surface, double detail);
+
+// The image held by the SDL_Surface object at `index` (the usual argument
+// error for anything else); nullptr once its __gc has run.
+Image* check_image(lua_State* L, int index);
+
+void retain(Image* image);
+void release(Image* image);
+
+// Size in script units of `pixels` surface pixels at `detail`, as w() and h()
+// report it (0 when the result is not a finite number).
+double units(int pixels, double detail);
+
+// Palette entry `index` as 0xRRGGBB; false when the surface has no palette or
+// the index lies outside it.
+bool palette_colour(const SDL_Surface* surface, long long index, uint32_t* rgb);
+// Sets palette entry `index` from 0xRRGGBB; false (nothing changed) as above.
+bool set_palette_colour(SDL_Surface* surface, long long index, uint32_t rgb);
+}  // namespace lib_surface
