@@ -179,28 +179,64 @@ do
   save(img, "Title")
 end
 
--- Tiles: one 32x32 tile of the ground, grass around a pond of cycling water
--- and a few stones; the world repeats it edge to edge.
+-- Loading: shown centred on a screen filled with palette entry 0 (black)
+-- while the game starts.
 do
-  local img = image(32, 32)
-  for y = 0, 31 do
-    for x = 0, 31 do
-      local n = (x * 7 + y * 13 + x * y) % 11
+  local word, scale = "LOADING", 2
+  local img = image(#word * 6 * scale + 12, 7 * scale + 16)
+  rect(img, 0, 0, img.w, 1, 7); rect(img, 0, img.h - 1, img.w, 1, 7)
+  rect(img, 0, 0, 1, img.h, 7); rect(img, img.w - 1, 0, 1, img.h, 7)
+  for i = 1, #word do
+    local g = glyphs[word:sub(i, i)]
+    for gy = 1, 7 do
+      for gx = 1, 5 do
+        if g[gy]:sub(gx, gx) == "#" then
+          rect(img, 6 + ((i - 1) * 6 + gx - 1) * scale, 8 + (gy - 1) * scale, scale, scale, 32 + (i * 2) % 16)
+        end
+      end
+    end
+  end
+  save(img, "Loading")
+end
+
+-- Tiles: one 80x80 tile of the ground, grass around a pond of cycling water,
+-- stones and flowers; the world (640x480) repeats it edge to edge.
+do
+  local size = 80
+  local img = image(size, size)
+  for y = 0, size - 1 do
+    for x = 0, size - 1 do
+      local n = (x * x * 7 + y * y * 5 + x * y * 3 + x * 11 + y * 29) % 23 % 11
       plot(img, x, y, 48 + (n < 3 and 1 or n < 7 and 2 or n < 9 and 3 or 4))
     end
   end
-  for y = 0, 31 do
-    for x = 0, 31 do
-      local dx, dy = x - 20.5, y - 11.5
-      local d = dx * dx / 64 + dy * dy / 30
-      if d < 1 then plot(img, x, y, 16 + math.floor(x / 2 + y / 3) % 8)
-      elseif d < 1.35 then plot(img, x, y, 57) end
+  -- a darker patch that crosses the tile's right and bottom edges, so the
+  -- repeat is less plain
+  for y = 0, size - 1 do
+    for x = 0, size - 1 do
+      local dx, dy = (x - 70) % size, (y - 66) % size
+      if dx > size / 2 then dx = dx - size end
+      if dy > size / 2 then dy = dy - size end
+      if dx * dx + dy * dy < 160 and (x + y) % 3 ~= 0 then plot(img, x, y, 48) end
     end
   end
-  for _, s in ipairs({ { 4, 24 }, { 9, 28 }, { 26, 27 }, { 5, 5 } }) do
+  for y = 0, size - 1 do
+    for x = 0, size - 1 do
+      local dx, dy = x - 34.5, y - 30.5
+      local d = dx * dx / 300 + dy * dy / 110
+      if d < 1 then plot(img, x, y, 16 + math.floor(x / 3 + y / 4) % 8)
+      elseif d < 1.25 then plot(img, x, y, 57 + (x + y) % 2) end
+    end
+  end
+  for _, s in ipairs({ { 8, 62 }, { 15, 70 }, { 60, 68 }, { 10, 8 }, { 66, 14 }, { 44, 58 } }) do
     rect(img, s[1], s[2], 3, 2, 60)
     plot(img, s[1], s[2], 62)
     rect(img, s[1], s[2] + 2, 3, 1, 56)
+  end
+  for _, f in ipairs({ { 5, 40, 3 }, { 22, 60, 1 }, { 70, 40, 3 }, { 52, 8, 1 }, { 30, 75, 3 }, { 75, 72, 1 } }) do
+    plot(img, f[1], f[2], f[3])
+    plot(img, f[1] - 1, f[2], 5); plot(img, f[1] + 1, f[2], 5)
+    plot(img, f[1], f[2] - 1, 5); plot(img, f[1], f[2] + 1, 52)
   end
   save(img, "Tiles")
 end

@@ -17,6 +17,7 @@ local state = { mode = C.TITLE, frame = 0, x = 0, y = 0, dir = 1, step = 0,
 local got_state = false
 local new_best = false
 local noise_left = 0                        -- frames until the noise fades
+local noise_quiet = 60                      -- frames since it last faded
 local sent_held = 0
 local ticks = 0
 local radar_dots = {}                       -- pixels plotted last frame
@@ -85,11 +86,14 @@ local function update_radar()
   end
   local n = 0
   local function dot(wx, wy, colour)
-    local x = 1 + math.floor(wx * (RADAR_W - 2) / C.WORLD_W)
-    local y = 1 + math.floor(wy * (RADAR_H - 2) / C.WORLD_H)
-    map:setColorIndex(x, y, colour)
-    radar_dots[n + 1], radar_dots[n + 2] = x, y
-    n = n + 2
+    local x = 1 + math.floor(wx * (RADAR_W - 3) / C.WORLD_W)
+    local y = 1 + math.floor(wy * (RADAR_H - 3) / C.WORLD_H)
+    for i = 0, 3 do
+      local px, py = x + (i & 1), y + (i >> 1)
+      map:setColorIndex(px, py, colour)
+      radar_dots[n + 1], radar_dots[n + 2] = px, py
+      n = n + 2
+    end
   end
   for i = 1, #state.gems, 2 do dot(state.gems[i], state.gems[i + 1], 3) end
   for i = 1, #state.sparks, 2 do dot(state.sparks[i], state.sparks[i + 1], 4) end
@@ -109,10 +113,16 @@ local function on_screen(wx, wy, cx, cy, size)
   return x, y
 end
 
+-- One noise at a time: a sound still playing is only made longer, and a new
+-- one waits until the last has faded and been released (about 55 frames), so
+-- the game never holds more than one five-second noise buffer.
 local function noise(tone, frames)
-  snd.noise(nil)
-  snd.noise(tone)
-  noise_left = frames
+  if noise_left > 0 then
+    noise_left = math.max(noise_left, frames)
+  elseif noise_quiet >= 60 then
+    snd.noise(tone)
+    noise_left = frames
+  end
 end
 
 local function parse_state(msg)
@@ -150,12 +160,11 @@ function GAME:NetRecv(msg)
     parse_state(msg)
   elseif msg == "estart" then
     new_best = false
+    noise(true, 25)
   elseif msg == "etitle" then
     snd.music(MUSIC, true)
-  elseif msg == "egem" then
-    noise(true, 4)
   elseif msg == "ehit" then
-    noise(false, 20)
+    noise(false, 12)
   elseif msg == "eover" then
     snd.music(nil)
     noise(true, 60)
@@ -173,7 +182,12 @@ function GAME:Think()
   end
   if noise_left > 0 then
     noise_left = $ - 1
-    if noise_left == 0 then snd.noise(nil) end
+    if noise_left == 0 then
+      snd.noise(nil)
+      noise_quiet = 0
+    end
+  else
+    noise_quiet = $ + 1
   end
   if ticks % 6 == 0 then cycle(img.tiles, 16, water, 8, ticks / 6) end
   if ticks % 3 == 0 then cycle(img.gem, 24, glitter, 8, ticks / 3) end

@@ -74,6 +74,7 @@ local function start_round()
   end
   mode, mode_frames = C.PLAY, 0
   net.send(0, "estart")
+  print("round started")
 end
 
 local function near(a, b, size_a, size_b, reach)
@@ -120,9 +121,10 @@ local function play_step()
   if lives <= 0 then
     mode, mode_frames = C.OVER, 0
     net.send(0, "eover")
+    print("game over, score " .. score)
     if score > best then
       best = score
-      save_best(best)
+      if not save_best(best) then print("could not save the best score") end
       net.send(0, "ebest")
     end
   end

@@ -5,7 +5,7 @@ demo_dir=$(cd "$E2E_DIR/../../demo" && pwd)
 demo_pid=
 demo_win=
 # A failing test must not leave the game running.
-trap '[ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null; cleanup' EXIT
+trap '{ [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null; } || true; cleanup' EXIT
 
 copy_demo() {
   cp -R "$demo_dir/." "$fixture/"

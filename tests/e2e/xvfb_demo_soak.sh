@@ -11,28 +11,29 @@ start_demo
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$demo_pid/status"; }
 
 press Return
-xdotool keydown Right keydown Up
+xdotool keydown Right
 start=$SECONDS
 rss10=
 while [ $((SECONDS - start)) -lt 60 ]; do
   kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended early; stderr: $(cat "$fixture/.err")"
   elapsed=$((SECONDS - start))
   [ -z "$rss10" ] && [ "$elapsed" -ge 10 ] && rss10=$(rss)
-  # Change direction and restart every few seconds; Space also runs.
-  case $((elapsed % 8)) in
-    2) xdotool keyup Up keydown Down ;;
-    4) xdotool keyup Right keydown Left keydown space ;;
-    6) xdotool keyup Down keyup Left keyup space keydown Up keydown Right; press Return ;;
+  # Right stays held; up and down (and Space, which runs) change every few
+  # seconds, and Return starts a new round after each game over.
+  case $((elapsed % 6)) in
+    0) xdotool keyup Down keydown Up ;;
+    2) xdotool keyup Up keydown space ;;
+    3) xdotool keyup space keydown Down; press Return ;;
   esac
   sleep 1
 done
 rss60=$(rss)
-xdotool keyup Up keyup Right
+xdotool keyup Up keyup Down keyup Right
 press Escape
 wait_demo 10
 expect_status 0
 expect_err ""
-echo "VmRSS at 10 s: $rss10 kB, at 60 s: $rss60 kB"
+echo "VmRSS at 10 s: $rss10 kB, at 60 s: $rss60 kB; $(grep -c 'round started' <<<"$out") rounds"
 # Within 5 %: |rss60 - rss10| * 100 <= 5 * rss10.
 diff=$((rss60 > rss10 ? rss60 - rss10 : rss10 - rss60))
 [ $((diff * 100)) -le $((5 * rss10)) ] || fail "memory grew from $rss10 kB to $rss60 kB"
