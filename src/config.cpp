@@ -55,6 +55,7 @@ const KeyName kKeyNames[] = {
 
 namespace {
 std::vector<KeyBinding> bindings;
+uint8_t configured_scale = 1;
 
 // Outside a protected call a non-number raises the argument error through
 // the panic handler, which prints it and exits with status 1.
@@ -68,9 +69,8 @@ void read_render(lua_State* L) {
             lua_rawgeti(L, -1, 1);
             bool in_range;
             int64_t width = config_integer(L, -1, &in_range);
-            // Any width below 640 gives 0, negative ones included.
-            int64_t scale = width < 640 ? 0 : width / 640;
-            gfx::set_screen_scale(static_cast<uint8_t>(scale & 0xFF));
+            configured_scale = scale_from_width(width);
+            gfx::set_screen_scale(configured_scale);
             lua_pop(L, 1);
         }
         lua_pop(L, 1);
@@ -135,11 +135,18 @@ void read_keyboard(lua_State* L) {
 }
 }  // namespace
 
+uint8_t scale_from_width(int64_t width) {
+    // Negative widths too: they are below 640.
+    return width < 640 ? 0 : static_cast<uint8_t>((width / 640) & 0xFF);
+}
+uint8_t last_screen_scale() { return configured_scale; }
+
 void add_key_binding(int32_t key, uint8_t button) { bindings.push_back({key, button}); }
 const std::vector<KeyBinding>& key_bindings() { return bindings; }
 void clear_key_bindings() { bindings.clear(); }
 
 void read_configuration() {
+    configured_scale = 1;
     lua_State* L = luaL_newstate();
     if (!L)
         fatal("%s", "Not enough memory for the configuration state");

@@ -20,6 +20,11 @@ extern const KeyName kKeyNames[];
 void read_configuration();
 void add_key_binding(int32_t key, uint8_t button);
 const std::vector<KeyBinding>& key_bindings();
+// The screen scale for a window width: width / 640 in its low 8 bits, and 0
+// for any width below 640.
+uint8_t scale_from_width(int64_t width);
+// The scale the last read_configuration gave to the graphics module (for tests).
+uint8_t last_screen_scale();
 // Forgets every binding (for tests).
 void clear_key_bindings();
 }  // namespace config

@@ -14,6 +14,9 @@ mkdir -p "$fixture/data"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# reset_fixture: an empty fixture again (for scripts that run several cases).
+reset_fixture() { find "$fixture" -mindepth 1 -delete; mkdir -p "$fixture/data"; }
+
 # write FILE: standard input into the fixture (folders made as needed).
 write() { mkdir -p "$(dirname "$fixture/$1")"; cat >"$fixture/$1"; }
 
@@ -62,20 +65,25 @@ expect_err() { [ "$err" = "$1" ] || fail "stderr was [$err], expected [$1]"; }
 expect_err_raw() { [ "$err_raw" = "$1" ] || fail "stderr was [$err_raw], expected [$1]"; }
 expect_out_has() { grep -qF -- "$1" <<<"$out" || fail "stdout lacks [$1]; stdout: $out"; }
 
-# start_xvfb [WxHxD]: a private virtual X server; sets DISPLAY.
+# start_xvfb [WxHxD]: a private virtual X server; sets DISPLAY. The server
+# picks a free display number itself, so tests running side by side never
+# share one.
 start_xvfb() {
-  local n
-  for n in $(seq 100 300); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${1:-1600x1200x24}" -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do
-      DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && { export DISPLAY=":$n"; return 0; }
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
+  local fifo="$fixture/.displayfd" n=
+  mkfifo "$fifo"
+  # -noreset: a server that resets after each last client refuses connections
+  # for a moment, which the game may hit right after the xdpyinfo probe.
+  Xvfb -displayfd 3 -noreset -screen 0 "${1:-1600x1200x24}" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  read -r -t 20 n <"$fifo" || true
+  rm -f "$fifo"
+  [ -n "$n" ] || fail "could not start Xvfb"
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
   done
-  fail "could not start Xvfb"
+  fail "Xvfb on $DISPLAY does not answer"
 }
 
 # wait_window NAME: the id of the first window with that name (10 s at most).

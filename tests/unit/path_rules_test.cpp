@@ -7,8 +7,8 @@ struct PathCase {
     bool allowed;
 };
 const PathCase kPaths[] = {
-    {"save.dat", true}, {"sub/x.dat", true},    {"a.b.c", true},  {"x/./y", true},  {"../x", false},
-    {"sub/../x", false}, {"a..b", false},       {"C:x", false},   {"/x", false},    {"\\x", false},
+    {"save.dat", true},  {"sub/x.dat", true},   {"a.b.c", true}, {"x/./y", true}, {"../x", false},
+    {"sub/../x", false}, {"a..b", false},       {"C:x", false},  {"/x", false},   {"\\x", false},
     {"100%.txt", false}, {"sub\\..\\x", false}, {"", true},
 };
 

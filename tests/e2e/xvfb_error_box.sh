@@ -1,0 +1,43 @@
+# A fatal error opens a box named "Error" with the icon and the message; the
+# process waits for it, Return (or a click on OK) closes it, and the status
+# is 1 with the message on standard error.
+. "$E2E_DIR/lib.sh"
+default_config
+GAME_EXTRA='local n = 0
+function GAME:Think() n = n + 1 if n == 10 then error("the bridge is out", 0) end end' idle_game
+start_xvfb
+
+# run_until_box: starts the game and waits for its error box; sets $pid, $box.
+run_until_box() {
+  (cd "$fixture" && SDL_AUDIODRIVER=dummy exec "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err") &
+  pid=$!
+  box=$(wait_window Error) || fail "no window named Error"
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || fail "the process did not wait for the box"
+  [ "$(cat "$fixture/.err")" = "Client: the bridge is out" ] || fail "stderr before the box on $DISPLAY: [$(cat "$fixture/.err")]"
+}
+
+# finish: waits for the process to end after the box closed; checks status 1.
+finish() {
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$1 did not close the box"; }
+  set +e; wait "$pid"; status=$?; set -e
+  err=$(cat "$fixture/.err")
+  expect_status 1
+  expect_err "Client: the bridge is out"
+}
+
+run_until_box
+# The icon: a red disc (its centre is crossed in white).
+pixel=$(import -window "$box" -crop 1x1+32+20 -depth 8 txt:- | tail -n 1)
+grep -qiE 'srgb\(2[0-9][0-9],0,0\)|#[C-F][0-9A-F]0000' <<<"$pixel" || fail "no red icon: $pixel"
+xdotool key Return
+finish Return
+
+run_until_box
+geometry=$(xwininfo -id "$box")
+w=$(awk '/Width:/ {print $2}' <<<"$geometry")
+h=$(awk '/Height:/ {print $2}' <<<"$geometry")
+# The OK button is centred at the bottom, 16 pixels above the edge.
+xdotool mousemove --window "$box" $((w / 2)) $((h - 16 - 13)) click 1
+finish "A click on OK"

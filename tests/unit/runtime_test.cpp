@@ -1,0 +1,69 @@
+#include "runtime.h"
+
+#include <gtest/gtest.h>
+
+#include "config.h"
+#include "input.h"
+
+namespace {
+SDL_Event key(Uint8 type, SDLKey sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    return e;
+}
+SDL_Event active(Uint8 gain) {
+    SDL_Event e{};
+    e.type = SDL_ACTIVEEVENT;
+    e.active.gain = gain;
+    e.active.state = SDL_APPACTIVE;
+    return e;
+}
+SDL_Event of_type(Uint8 type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+}
+
+class HandleEvent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config::clear_key_bindings();
+        input::reset();
+    }
+    void TearDown() override {
+        config::clear_key_bindings();
+        input::reset();
+        runtime_flags = 0;
+    }
+};
+}  // namespace
+
+TEST_F(HandleEvent, ActivationMattersOnlyInFullscreen) {
+    runtime_flags = FLAG_ACTIVE;
+    EXPECT_FALSE(runtime::handle_event(active(0)));
+    EXPECT_EQ(runtime_flags, FLAG_ACTIVE) << "windowed: nothing changes";
+    runtime_flags = FLAG_ACTIVE | FLAG_FULLSCREEN;
+    runtime::handle_event(active(0));
+    EXPECT_EQ(runtime_flags, FLAG_FULLSCREEN);
+    runtime::handle_event(active(1));
+    EXPECT_EQ(runtime_flags, FLAG_FULLSCREEN | FLAG_ACTIVE);
+    runtime::handle_event(active(0));
+    EXPECT_FALSE(runtime::handle_event(of_type(SDL_VIDEOEXPOSE)));
+    EXPECT_EQ(runtime_flags, FLAG_FULLSCREEN | FLAG_ACTIVE);
+}
+
+TEST_F(HandleEvent, KeysQuitAndEscape) {
+    config::add_key_binding(SDLK_ESCAPE, 12);
+    config::add_key_binding(SDLK_a, 2);
+    EXPECT_FALSE(runtime::handle_event(key(SDL_KEYDOWN, SDLK_a)));
+    EXPECT_FALSE(runtime::handle_event(key(SDL_KEYUP, SDLK_a)));
+    EXPECT_EQ(input::pressed_buttons(), 1 << 2);
+    EXPECT_EQ(input::released_buttons(), 1 << 2);
+    EXPECT_TRUE(runtime::handle_event(key(SDL_KEYDOWN, SDLK_ESCAPE)));
+    EXPECT_EQ(input::held_buttons(), 1 << 12) << "Escape's bindings apply first";
+    EXPECT_FALSE(runtime::handle_event(key(SDL_KEYUP, SDLK_ESCAPE)));
+    EXPECT_TRUE(runtime::handle_event(of_type(SDL_QUIT)));
+    EXPECT_FALSE(runtime::handle_event(of_type(SDL_MOUSEMOTION)));
+    EXPECT_FALSE(runtime::handle_event(of_type(SDL_JOYBUTTONDOWN)));
+}
