@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include <string>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "data_search.h"
 #include "fatal.h"
@@ -44,6 +47,47 @@ void enlarge(const uint8_t* src, int src_pitch, int w, int h, uint8_t* dst, int 
             std::memcpy(first + static_cast<ptrdiff_t>(dy) * dst_pitch, first, row_bytes);
     }
 }
+
+#ifdef __SSE2__
+// Four-byte pixels by 2 or 3, four source pixels at a time. (Stores that
+// bypass the cache measured no faster here and slowed the rest of the frame.)
+template <int K>
+void enlarge4_sse2(const uint8_t* src, int src_pitch, int w, int h, uint8_t* dst, int dst_pitch) {
+    const int groups = w / 4;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* in = src + static_cast<ptrdiff_t>(y) * src_pitch;
+        uint8_t* first = dst + static_cast<ptrdiff_t>(y) * K * dst_pitch;
+        // Row by row, re-reading the (cached) source row, so that every
+        // output row is written front to back in whole cache lines.
+        for (int dy = 0; dy < K; ++dy) {
+            uint8_t* row = first + static_cast<ptrdiff_t>(dy) * dst_pitch;
+            for (int g = 0; g < groups; ++g) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + g * 16));
+                __m128i out[K];
+                if (K == 2) {
+                    out[0] = _mm_unpacklo_epi32(v, v);  // p0 p0 p1 p1
+                    out[1] = _mm_unpackhi_epi32(v, v);  // p2 p2 p3 p3
+                } else {
+                    out[0] = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0));      // p0 p0 p0 p1
+                    out[1] = _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 1));      // p1 p1 p2 p2
+                    out[K - 1] = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2));  // p2 p3 p3 p3
+                }
+                for (int i = 0; i < K; ++i) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + (g * K + i) * 16), out[i]);
+                }
+            }
+        }
+        // The last w % 4 pixels.
+        const int done = groups * 4;
+        if (done < w) {
+            widen_row<4, K>(in + done * 4, w - done, first + done * 4 * K, K);
+            for (int dy = 1; dy < K; ++dy)
+                std::memcpy(first + static_cast<ptrdiff_t>(dy) * dst_pitch + done * 4 * K, first + done * 4 * K,
+                            static_cast<size_t>(w - done) * 4 * K);
+        }
+    }
+}
+#endif
 
 template <int B>
 void enlarge_bpp(const uint8_t* src, int src_pitch, int w, int h, uint8_t* dst, int dst_pitch, int factor) {
@@ -212,6 +256,16 @@ void enlarge_pixels(const uint8_t* src, int src_pitch, int w, int h, int bytes_p
         enlarge_bpp<3>(src, src_pitch, w, h, dst, dst_pitch, factor);
         break;
     case 4:
+#ifdef __SSE2__
+        if (factor == 2) {
+            enlarge4_sse2<2>(src, src_pitch, w, h, dst, dst_pitch);
+            break;
+        }
+        if (factor == 3) {
+            enlarge4_sse2<3>(src, src_pitch, w, h, dst, dst_pitch);
+            break;
+        }
+#endif
         enlarge_bpp<4>(src, src_pitch, w, h, dst, dst_pitch, factor);
         break;
     default:

@@ -11,6 +11,8 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$fixture/data"
+# Every game needs a "Loading" image: a plain one unless a test writes its own.
+printf '2 2\n102030 405060\n01\n10\n' | perl "$E2E_DIR/bmp8.pl" "$fixture/data/Loading.bmp"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

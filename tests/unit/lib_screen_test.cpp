@@ -1,0 +1,123 @@
+#include "lib_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "image_fixture.h"
+
+using image_fixture::pixel32;
+using image_fixture::ScriptState;
+
+namespace {
+constexpr Uint32 kBackground = 0x000001;
+
+// A 100x50-pixel image (50x25 units) whose every pixel is distinct: (x, y, 77).
+SDL_Surface* make_numbered() {
+    SDL_Surface* s = SDL_CreateRGBSurface(0, 100, 50, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = static_cast<Uint32>(x) << 16 | y << 8 | 77;
+    return s;
+}
+
+class Screen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        image_fixture::ensure_video();
+        gfx::set_screen_scale(1);
+        gfx::set_video_mode();
+        screen = gfx::logical_screen();
+        ASSERT_EQ(screen->format->Rmask, 0xFF0000u);
+        ASSERT_EQ(screen->format->BytesPerPixel, 4);
+        lib_screen::clear(screen, kBackground);
+    }
+    // Every screen pixel: the wrapped image pixel where the request covers
+    // it on a seamless grid, the background elsewhere.
+    void expect_seamless(const lib_screen::TileRequest& r) {
+        for (int y = 0; y < screen->h; ++y)
+            for (int x = 0; x < screen->w; ++x) {
+                long rx = x - r.dst_x, ry = y - r.dst_y;
+                Uint32 want = kBackground;
+                if (rx >= 0 && rx < r.src_w && ry >= 0 && ry < r.src_h)
+                    want = static_cast<Uint32>((r.src_x + rx) % 100) << 16 | ((r.src_y + ry) % 50) << 8 | 77;
+                ASSERT_EQ(pixel32(screen, x, y), want) << "at " << x << "," << y;
+            }
+    }
+    SDL_Surface* screen = nullptr;
+};
+
+struct TileCase {
+    const char* src;  // Lua table text, or nil
+    const char* dst;
+    lib_screen::TileRequest request;  // in pixels
+    int blits;
+};
+const TileCase kTiles[] = {
+    {"nil", "nil", {0, 0, 100, 50, 0, 0}, 1},
+    {"{0, 0, 160, 25}", "{0, 0}", {0, 0, 320, 50, 0, 0}, 4},
+    {"{30, 0, 50, 25}", "nil", {60, 0, 100, 50, 0, 0}, 2},
+    {"{-10, 0, 20, 10}", "nil", {80, 0, 40, 20, 0, 0}, 2},
+    {"{75, 0, 10, 10}", "nil", {50, 0, 20, 20, 0, 0}, 1},
+    {"{10, 10}", "nil", {20, 20, 200, 100, 0, 0}, 9},  // no size: twice the image's
+    {"{}", "{3}", {0, 0, 200, 100, 6, 0}, 4},
+    {"{0.75, 0, 10.6, 5}", "nil", {1, 0, 21, 10, 0, 0}, 1},
+    {"nil", "{5, 5.9}", {0, 0, 100, 50, 10, 11}, 1},
+    {"'ignored'", "7", {0, 0, 100, 50, 0, 0}, 1},
+    // From a negative destination the first column is off screen and the
+    // next ones stay on the grid: no seam at the left edge.
+    {"{30, 0, 100, 25}", "{-20, 0}", {60, 0, 200, 50, -40, 0}, 2},
+    {"{30, 10, 100, 40}", "{-20, -7}", {60, 20, 200, 80, -40, -14}, 4},
+    {"{0, 0, 100, 100}", "{300, 230}", {0, 0, 200, 200, 600, 460}, 1},
+    {"{0, 0, 32767, 10}", "{-30000, 100}", {0, 0, 65534, 20, -60000, 200}, 7},
+    {"{0, 0, 32768.5, 10}", "nil", {0, 0, 1, 20, 0, 0}, 1},  // sizes keep their low 16 bits
+};
+
+TEST_F(Screen, TilingCases) {
+    SDL_Surface* image = make_numbered();
+    for (const auto& c : kTiles) {
+        SCOPED_TRACE(testing::Message() << "src " << c.src << " dst " << c.dst);
+        lib_screen::clear(screen, kBackground);
+        EXPECT_EQ(lib_screen::draw_tiled(screen, image, c.request), c.blits);
+        expect_seamless(c.request);
+
+        ScriptState s;
+        lib_surface::push_surface(s.L, SDL_ConvertSurface(image, image->format, 0), 1.0);
+        lua_setglobal(s.L, "img");
+        lib_screen::clear(screen, kBackground);
+        ASSERT_EQ(s.run(std::string("screen.draw(img, ") + c.src + ", " + c.dst + ")"), "");
+        expect_seamless(c.request);
+    }
+    SDL_FreeSurface(image);
+}
+
+TEST_F(Screen, KeyedLockedAndEmptyImages) {
+    ScriptState s;
+    SDL_Surface* keyed = image_fixture::make_indexed(8, 8);
+    SDL_SetColorKey(keyed, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+    lib_surface::push_surface(s.L, keyed, 1.0);
+    lua_setglobal(s.L, "img");
+    ASSERT_EQ(s.run("screen.draw(img)"), "");
+    EXPECT_EQ(pixel32(screen, 0, 0), kBackground);  // index 0: transparent
+    EXPECT_EQ(pixel32(screen, 1, 0), 0x01FE07u);    // index 1: (1, 254, 7)
+
+    lib_screen::clear(screen, kBackground);
+    ASSERT_EQ(s.run("map = img:getPixels() screen.draw(img)"), "");
+    EXPECT_EQ(pixel32(screen, 1, 0), kBackground);  // locked: nothing drawn
+    ASSERT_EQ(s.run("map:finish() screen.draw(img)"), "");
+    EXPECT_EQ(pixel32(screen, 1, 0), 0x01FE07u);
+
+    lib_screen::clear(screen, kBackground);
+    ASSERT_EQ(s.run("screen.draw(pbm.create(0, 3), {0, 0, 100, 100}) screen.draw(pbm.create(2, 0))"), "");
+    EXPECT_EQ(pixel32(screen, 0, 0), kBackground);
+    EXPECT_NE(s.run("screen.draw(img, {'x'})"), "");
+    EXPECT_NE(s.run("screen.draw({})").find("SDL_Surface expected"), std::string::npos);
+}
+
+TEST_F(Screen, Clear) {
+    ScriptState s;
+    ASSERT_EQ(s.run("screen.clear(16711680)"), "");
+    EXPECT_EQ(pixel32(screen, 639, 479), 0xFF0000u);
+    ASSERT_EQ(s.run("screen.clear()"), "");
+    EXPECT_EQ(pixel32(screen, 0, 0), 0u);
+    EXPECT_NE(s.run("screen:clear()").find("number expected"), std::string::npos);
+}
+}  // namespace
