@@ -26,29 +26,23 @@ struct FileRecord {
     uint8_t endian;  // 0 native, 1 big, 2 little
 };
 
-const double kTwoTo63 = 9223372036854775808.0;
-
-// Counts and offsets: truncated toward zero, saturated at the 64-bit range, NaN as 0.
-int64_t to_int64(lua_Number d) {
-    if (d != d)
-        return 0;
-    if (d >= kTwoTo63)
-        return INT64_MAX;
-    if (d <= -kTwoTo63)
-        return INT64_MIN;
-    return static_cast<int64_t>(d);
+// Counts and offsets: truncated toward zero, saturated beyond the 64-bit range, NaN as 0.
+int64_t check_int(lua_State* L, int index) {
+    bool in_range;
+    int64_t v = lua_util::check_int64(L, index, &in_range);
+    if (in_range)
+        return v;
+    lua_Number d = lua_tonumber(L, index);
+    return d > 0 ? INT64_MAX : d < 0 ? INT64_MIN : 0;
 }
+int64_t opt_int(lua_State* L, int index, int64_t def) { return lua_isnoneornil(L, index) ? def : check_int(L, index); }
 
 // The language's unsigned 32-bit conversion: the low 32 bits of the truncated
 // value, 0 outside the signed 64-bit range.
-uint32_t to_uint32(lua_Number d) {
-    if (!(d >= -kTwoTo63 && d < kTwoTo63))
-        return 0;
-    return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(d)));
+uint32_t check_uint32(lua_State* L, int index) {
+    bool in_range;
+    return static_cast<uint32_t>(static_cast<uint64_t>(lua_util::check_int64(L, index, &in_range)));
 }
-
-int64_t check_int(lua_State* L, int index) { return to_int64(luaL_checknumber(L, index)); }
-int64_t opt_int(lua_State* L, int index, int64_t def) { return lua_isnoneornil(L, index) ? def : check_int(L, index); }
 
 bool ends_with_ignoring_case(const char* s, size_t len, const char* suffix) {
     size_t n = std::strlen(suffix);
@@ -76,7 +70,7 @@ FileRecord* check_file(lua_State* L) { return static_cast<FileRecord*>(luaL_chec
 
 int l_open(lua_State* L) {
     const char* path = luaL_checkstring(L, 1);
-    unsigned mode = to_uint32(luaL_checknumber(L, 2)) & 0xFFu;
+    unsigned mode = check_uint32(L, 2) & 0xFFu;
     if (!(mode & (kRead | kWrite)))
         return luaL_error(L, "No read or write operation given; Cannot open file.");
     if (!path_rules::path_allowed(path))
@@ -182,7 +176,7 @@ int l_putnum(lua_State* L) {
     FileRecord* rec = check_file(L);
     if (!rec->file)
         return 0;
-    uint32_t value = to_uint32(luaL_checknumber(L, 2));
+    uint32_t value = check_uint32(L, 2);
     int count = check_count(L, 3, "putnum");
     write_number(rec->file, value, count, rec->endian == 1);
     return 0;
