@@ -179,7 +179,13 @@ void noise_start(bool tone) {
         fatal("lol out of memory.");
     }
     Mix_VolumeChunk(chunk, kNoiseVolume);
-    Mix_PlayChannelTimed(-1, chunk, -1, -1);
+    if (Mix_PlayChannelTimed(-1, chunk, -1, -1) < 0) {
+        // Every channel holds a stopped noise still fading: the oldest of
+        // them, the quietest, makes room rather than the new noise staying
+        // silent for as long as it plays.
+        Mix_HaltChannel(Mix_GroupOldest(-1));
+        Mix_PlayChannelTimed(-1, chunk, -1, -1);
+    }
     current_noise = chunk;
     noise_samples = samples;
 }

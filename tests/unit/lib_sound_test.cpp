@@ -97,6 +97,8 @@ TEST(NoiseSamples, ToneHoldsItsSineUnderTheNoise) {
 class Snd : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Never a real device, whatever the runner passes on.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_TIMER | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
         lib_sound::sound_open();
         L = luaL_newstate();
@@ -167,6 +169,19 @@ TEST_F(Snd, StoppedNoiseFadesAndIsReleasedAfterItsDelay) {
     SDL_Delay(1000);
     EXPECT_EQ(lib_sound::pending_releases(), 0);
     EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(Snd, NewNoisePlaysWhenEveryChannelHoldsAFadingOne) {
+    int channels = Mix_AllocateChannels(-1);
+    for (int i = 0; i < channels; ++i)
+        EXPECT_EQ(run("snd.noise(true) snd.noise(nil)"), "");
+    EXPECT_EQ(Mix_Playing(-1), channels);
+    EXPECT_EQ(run("snd.noise(false)"), "");
+    const Mix_Chunk* chunk = lib_sound::noise_chunk();
+    bool playing = false;
+    for (int i = 0; i < channels; ++i)
+        playing = playing || (Mix_GetChunk(i) == chunk && Mix_Playing(i));
+    EXPECT_TRUE(playing);
 }
 
 TEST_F(Snd, CloseSettlesReleasesStillPending) {
