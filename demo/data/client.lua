@@ -147,6 +147,8 @@ function GAME:Init()
   img.gem = pbm.load("Gem")
   img.spark = pbm.load("Spark")
   img.radar = make_radar()
+  img.panel = pbm.create(120, 52)          -- opaque: created images have no colour key
+  img.panel:setColorIndex(0, 0x183020)
   for i = 1, #CHARSET do glyph_x[CHARSET:sub(i, i)] = (i - 1) * GLYPH_W end
   water = palette(img.tiles, 16, 8)
   glitter = palette(img.gem, 24, 8)
@@ -236,6 +238,7 @@ local function draw_play(screen)
   update_radar()
   draw(screen, img.radar, 0, 0, RADAR_W, RADAR_H, RADAR_X, RADAR_Y)
   if s.mode == C.OVER then
+    draw(screen, img.panel, 0, 0, 120, 52, 100, 92)
     centred(screen, "GAME OVER", 100)
     centred(screen, "SCORE \$s.score\", 116)
     if new_best then centred(screen, "NEW BEST SCORE!", 132) end

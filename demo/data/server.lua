@@ -163,6 +163,7 @@ function GAME:Think()
   elseif mode == C.OVER then
     if mode_frames > 250 or (go and mode_frames > 40) then
       mode, mode_frames = C.TITLE, 0
+      gems, sparks = {}, {}
       net.send(0, "etitle")
     end
   end
