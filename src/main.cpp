@@ -19,6 +19,7 @@ namespace {
 // Runs on every exit once registered: the normal end, fatal, and the
 // interpreter's panic exit.
 void runtime_shutdown() {
+    fatal_exit_started();
     lib_sound::sound_close();
     script_host::close_script_states();
     SDL_Quit();

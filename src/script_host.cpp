@@ -35,6 +35,7 @@ int l_include(lua_State* L) {
     if (luaL_loadfile(L, data_search::data_search(name)) != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0)
         fatal("%s", lua_util::error_text(L, -1));
     int results = lua_gettop(L) - 2;
+    luaL_checkstack(L, 2, nullptr);  // a chunk may return many values
     lua_pushvalue(L, 2);
     if (results > 0)
         lua_pushvalue(L, 3);

@@ -86,3 +86,17 @@ getmetatable(p).__gc = function() print((CLIENT and "client" or "server") .. " c
 GAME.proxy = p
 if SERVER then function GAME:Think() error("late", 0) end end' "Server: late"
 [ "$out" = $'client closed\nserver closed' ] || fail "shutdown after fatal: stdout [$out]"
+
+# A fatal error while the shutdown closes the states (here a finaliser that
+# includes a missing file after a desktop quit) still ends with its message
+# and status 1, without exiting twice.
+reset_fixture
+default_config
+GAME_EXTRA='
+if CLIENT then
+  GAME.proxy = newproxy(true)
+  getmetatable(GAME.proxy).__gc = function() include("gone.lua") end
+end' idle_game
+run_headless 2
+expect_status 1
+expect_err_raw "cannot open gone.lua: No such file or directory"

@@ -5,7 +5,9 @@ set -euo pipefail
 
 fixture=$(mktemp -d)
 xvfb_pid=
+game_pid=
 cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$fixture"
 }
@@ -96,4 +98,28 @@ wait_window() {
     sleep 0.1
   done
   return 1
+}
+
+# start_game: runs the game in the background on $DISPLAY (start_xvfb first)
+# with the dummy audio driver; sets $game_pid.
+start_game() {
+  (cd "$fixture" && SDL_AUDIODRIVER=dummy exec "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err") &
+  game_pid=$!
+}
+
+# wait_game [TIMEOUT] [WHAT]: waits up to TIMEOUT seconds (default 10) for the
+# game to end, failing with WHAT when it does not; then sets $status, $out,
+# $err and $err_raw as run_headless does.
+wait_game() {
+  local limit=${1:-10}
+  for _ in $(seq $((limit * 10))); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    kill "$game_pid"
+    fail "${2:-the game} did not end; stderr: $(cat "$fixture/.err")"
+  fi
+  set +e; wait "$game_pid"; status=$?; set -e
+  out=$(cat "$fixture/.out")
+  err=$(cat "$fixture/.err")
+  err_raw=$(cat "$fixture/.err"; echo .)
+  err_raw=${err_raw%.}
 }

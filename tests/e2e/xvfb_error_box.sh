@@ -1,5 +1,5 @@
 # A fatal error opens a box named "Error" with the icon and the message; the
-# process waits for it, Return (or a click on OK) closes it, and the status
+# process waits for it, Return, Escape or a click on OK closes it, and the status
 # is 1 with the message on standard error.
 . "$E2E_DIR/lib.sh"
 default_config
@@ -7,22 +7,18 @@ GAME_EXTRA='local n = 0
 function GAME:Think() n = n + 1 if n == 10 then error("the bridge is out", 0) end end' idle_game
 start_xvfb
 
-# run_until_box: starts the game and waits for its error box; sets $pid, $box.
+# run_until_box: starts the game and waits for its error box; sets $box.
 run_until_box() {
-  (cd "$fixture" && SDL_AUDIODRIVER=dummy exec "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err") &
-  pid=$!
+  start_game
   box=$(wait_window Error) || fail "no window named Error"
   sleep 0.5
-  kill -0 "$pid" 2>/dev/null || fail "the process did not wait for the box"
+  kill -0 "$game_pid" 2>/dev/null || fail "the process did not wait for the box"
   [ "$(cat "$fixture/.err")" = "Client: the bridge is out" ] || fail "stderr before the box on $DISPLAY: [$(cat "$fixture/.err")]"
 }
 
 # finish: waits for the process to end after the box closed; checks status 1.
 finish() {
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$1 did not close the box"; }
-  set +e; wait "$pid"; status=$?; set -e
-  err=$(cat "$fixture/.err")
+  wait_game 10 "$1 (closing the box)"
   expect_status 1
   expect_err "Client: the bridge is out"
 }
@@ -41,3 +37,7 @@ h=$(awk '/Height:/ {print $2}' <<<"$geometry")
 # The OK button is centred at the bottom, 16 pixels above the edge.
 xdotool mousemove --window "$box" $((w / 2)) $((h - 16 - 13)) click 1
 finish "A click on OK"
+
+run_until_box
+xdotool key Escape
+finish Escape

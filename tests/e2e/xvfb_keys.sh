@@ -20,8 +20,7 @@ function GAME:Think()
   end
 end' idle_game
 start_xvfb
-(cd "$fixture" && SDL_AUDIODRIVER=dummy exec "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err") &
-pid=$!
+start_game
 win=$(wait_window Fixture) || fail "no game window"
 # The caption is set before the video mode is set again; let that settle
 # before giving the window the focus.
@@ -39,10 +38,7 @@ done
 xdotool key F1
 sleep 0.2
 xdotool key Escape
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "Escape did not end the run; stderr: $(cat "$fixture/.err")"; }
-set +e; wait "$pid"; status=$?; set -e
-out=$(cat "$fixture/.out"); err=$(cat "$fixture/.err")
+wait_game 10 "Escape"
 expect_status 0
 expect_err ""
 expected_shape=$'start UP held UP\nend UP after N\nstart UP held UP\nstart JUMP held UP+JUMP\nend JUMP after N\nend UP after N'

@@ -220,3 +220,14 @@ TEST_F(ScriptHost, CallbackErrorsCarryTheStateName) {
         EXPECT_EXIT((start(game), frames(3), std::exit(0)), ::testing::ExitedWithCode(1), c.second);
     }
 }
+
+TEST_F(ScriptHost, IncludeReturnsManyResults) {
+    dir.write("data/many.lua", "local t = {} for i = 1, 5000 do t[i] = i end return unpack(t)");
+    start(R"LUA(
+count = select("#", include("many.lua"))
+again = select("#", include("many.lua"))
+GAME = nil
+)LUA");
+    EXPECT_EQ(global(script_host::client_state(), "count"), "5000");
+    EXPECT_EQ(global(script_host::client_state(), "again"), "1");
+}
