@@ -39,7 +39,9 @@ extern "C" void* realloc(void* p, size_t n) {
 namespace {
 using Clock = std::chrono::steady_clock;
 
-double since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -51,8 +53,8 @@ double median(std::vector<double> v) {
 void straightforward_present(SDL_Surface* logical, SDL_Surface* display, int k) {
     SDL_Surface* copy = SDL_ConvertSurface(logical, logical->format, 0);
     const SDL_PixelFormat* f = copy->format;
-    SDL_Surface* big = SDL_CreateRGBSurface(0, copy->w * k, copy->h * k, f->BitsPerPixel, f->Rmask, f->Gmask,
-                                            f->Bmask, f->Amask);
+    SDL_Surface* big =
+        SDL_CreateRGBSurface(0, copy->w * k, copy->h * k, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
     SDL_LockSurface(copy);
     SDL_LockSurface(big);
     const int bytes = f->BytesPerPixel;

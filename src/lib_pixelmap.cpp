@@ -41,12 +41,14 @@ int l_finish(lua_State* L) {
 // The surface pixel for the coordinates at stack 2 and 3, if the map is open
 // on an 8-bit surface and the pixel lies on it.
 bool pixel_at(lua_State* L, Map* map, int* px, int* py) {
-    double cx = static_cast<double>(luaL_optinteger(L, 2, 0));
-    double cy = static_cast<double>(luaL_optinteger(L, 3, 0));
+    int64_t cx = 0, cy = 0;
+    bool in_range = lib_surface::opt_whole(L, 2, 0, &cx);
+    in_range = lib_surface::opt_whole(L, 3, 0, &cy) && in_range;
     const SDL_Surface* s = map->surf->surf;
-    if (s->format->BytesPerPixel != 1)
+    if (!in_range || s->format->BytesPerPixel != 1)
         return false;
-    return map_pixel(cx, cy, map_scale(map->surf), map->x, map->y, s->w, s->h, px, py);
+    return map_pixel(static_cast<double>(cx), static_cast<double>(cy), map_scale(map->surf), map->x, map->y, s->w, s->h,
+                     px, py);
 }
 
 int l_get_color_index(lua_State* L) {
@@ -65,9 +67,10 @@ int l_get_rgb(lua_State* L) {
     Map* map = check_map(L);
     if (!map || !map->surf)
         return 0;
-    lua_Integer index = luaL_checkinteger(L, 2);
+    bool in_range = false;
+    int64_t index = lua_util::check_int64(L, 2, &in_range);
     uint32_t rgb = 0;
-    if (!lib_surface::palette_colour(map->surf->surf, index, &rgb))
+    if (!in_range || !lib_surface::palette_colour(map->surf->surf, index, &rgb))
         return 0;
     lua_pushinteger(L, static_cast<lua_Integer>(rgb));
     return 1;
@@ -77,11 +80,13 @@ int l_set_color_index(lua_State* L) {
     Map* map = check_map(L);
     if (!map || !map->surf)
         return 0;
-    lua_Integer index = luaL_optinteger(L, 4, 0);
+    int64_t index = 0;
+    lib_surface::opt_whole(L, 4, 0, &index);
     int px, py;
     if (!pixel_at(L, map, &px, &py))
         return 0;
-    write_block(map->surf->surf, px, py, map_scale(map->surf), static_cast<uint8_t>(index & 0xFF));
+    write_block(map->surf->surf, px, py, map_scale(map->surf),
+                static_cast<uint8_t>(static_cast<uint64_t>(index) & 0xFF));
     return 0;
 }
 

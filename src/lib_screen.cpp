@@ -89,7 +89,8 @@ int for_pieces(int start, long length, int size, long grid, long limit, Each eac
 }
 
 int l_clear(lua_State* L) {
-    lua_Integer colour = luaL_optinteger(L, 1, 0);
+    int64_t colour = 0;
+    lib_surface::opt_whole(L, 1, 0, &colour);
     if (SDL_Surface* screen = gfx::logical_screen())
         clear(screen, static_cast<uint32_t>(static_cast<uint64_t>(colour) & 0xFFFFFF));
     return 0;

@@ -136,9 +136,10 @@ int l_get_color_index(lua_State* L) {
     SDL_Surface* surface = live_surface(L);
     if (!surface)
         return 0;
-    lua_Integer index = luaL_checkinteger(L, 2);
+    bool in_range = false;
+    int64_t index = lua_util::check_int64(L, 2, &in_range);
     uint32_t rgb = 0;
-    if (!palette_colour(surface, index, &rgb))
+    if (!in_range || !palette_colour(surface, index, &rgb))
         return 0;
     lua_pushinteger(L, static_cast<lua_Integer>(rgb));
     return 1;
@@ -148,9 +149,11 @@ int l_set_color_index(lua_State* L) {
     SDL_Surface* surface = live_surface(L);
     if (!surface)
         return 0;
-    lua_Integer index = luaL_optinteger(L, 2, 1);
-    lua_Integer rgb = luaL_optinteger(L, 3, 0);
-    set_palette_colour(surface, index, static_cast<uint32_t>(static_cast<uint64_t>(rgb) & 0xFFFFFF));
+    int64_t index = 0, rgb = 0;
+    bool index_in_range = opt_whole(L, 2, 1, &index);
+    opt_whole(L, 3, 0, &rgb);
+    if (index_in_range)
+        set_palette_colour(surface, index, static_cast<uint32_t>(static_cast<uint64_t>(rgb) & 0xFFFFFF));
     return 0;
 }
 
@@ -196,6 +199,16 @@ void push_surface(lua_State* L, SDL_Surface* surface, double detail) {
 }
 
 Image* check_image(lua_State* L, int index) { return static_cast<Image*>(lua_util::check_object(L, index, kTypeName)); }
+
+bool opt_whole(lua_State* L, int index, int64_t fallback, int64_t* value) {
+    if (lua_isnoneornil(L, index)) {
+        *value = fallback;
+        return true;
+    }
+    bool in_range = false;
+    *value = lua_util::check_int64(L, index, &in_range);
+    return in_range;
+}
 
 void retain(Image* image) { ++image->holders; }
 

@@ -1,5 +1,6 @@
--- Draws the demo's images and writes them as 8-bit palette BMP files into
--- demo/data/. Plain Lua 5.1, so `bmlua` or any `lua5.1` runs it:
+-- Draws the demo's own images (Font, Title, Tiles, Hero, Gem, Spark) and
+-- writes them as 8-bit palette BMP files into demo/data/; the loading image
+-- comes from make_images.sh. Plain Lua 5.1, so `bmlua` or any `lua5.1` runs it:
 --     bmlua demo/assets/make_demo_images.lua [output folder]
 -- Every image shares one palette; entry 0 is pure black, the colour key, so
 -- black pixels are transparent when drawn. The script draws the same bytes on
@@ -177,26 +178,6 @@ do
     end
   end
   save(img, "Title")
-end
-
--- Loading: shown centred on a screen filled with palette entry 0 (black)
--- while the game starts.
-do
-  local word, scale = "LOADING", 2
-  local img = image(#word * 6 * scale + 12, 7 * scale + 16)
-  rect(img, 0, 0, img.w, 1, 7); rect(img, 0, img.h - 1, img.w, 1, 7)
-  rect(img, 0, 0, 1, img.h, 7); rect(img, img.w - 1, 0, 1, img.h, 7)
-  for i = 1, #word do
-    local g = glyphs[word:sub(i, i)]
-    for gy = 1, 7 do
-      for gx = 1, 5 do
-        if g[gy]:sub(gx, gx) == "#" then
-          rect(img, 6 + ((i - 1) * 6 + gx - 1) * scale, 8 + (gy - 1) * scale, scale, scale, 32 + (i * 2) % 16)
-        end
-      end
-    end
-  end
-  save(img, "Loading")
 end
 
 -- Tiles: one 80x80 tile of the ground, grass around a pond of cycling water,

@@ -12,14 +12,19 @@ cleanup() {
   rm -rf "$fixture"
 }
 trap cleanup EXIT
-mkdir -p "$fixture/data"
 # Every game needs a "Loading" image: a plain one unless a test writes its own.
-printf '2 2\n102030 405060\n01\n10\n' | perl "$E2E_DIR/bmp8.pl" "$fixture/data/Loading.bmp"
+loading_image() { printf '2 2\n102030 405060\n01\n10\n' | perl "$E2E_DIR/bmp8.pl" "$fixture/data/Loading.bmp"; }
+mkdir -p "$fixture/data"
+loading_image
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # reset_fixture: an empty fixture again (for scripts that run several cases).
-reset_fixture() { find "$fixture" -mindepth 1 -delete; mkdir -p "$fixture/data"; }
+reset_fixture() {
+  find "$fixture" -mindepth 1 -delete
+  mkdir -p "$fixture/data"
+  loading_image
+}
 
 # write FILE: standard input into the fixture (folders made as needed).
 write() { mkdir -p "$(dirname "$fixture/$1")"; cat >"$fixture/$1"; }

@@ -4,7 +4,15 @@
 . "$E2E_DIR/lib.sh"
 start_xvfb 1600x1200x24
 game_pid=
-trap '[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; cleanup' EXIT
+# The game is killed outright: busy in Init it handles no quit request, and it
+# must not outlive this display (another test may get the same number).
+stop_game() {
+  [ -n "$game_pid" ] || return 0
+  kill -KILL "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
+  game_pid=
+}
+trap 'stop_game; cleanup' EXIT
 
 # 100x50: stripes of entries 0, 1 (black, transparent) and 2, 3.
 perl -e 'print "100 50\n102030 000000 ff8000 40c0ff\n";

@@ -1,11 +1,17 @@
 # A fixture game draws a known picture (tiles from an off-screen destination,
 # a colour-keyed image, a clipped corner); a screenshot of the window equals
 # the picture computed here, at scale 1 (640x480) and at scale 2 (1280x960,
-# each pixel a 2x2 block).
+# each pixel a 2x2 block). The window carries an icon with a mask.
 . "$E2E_DIR/lib.sh"
 start_xvfb 1600x1200x24
 game_pid=
-trap '[ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null; cleanup' EXIT
+stop_game() {
+  [ -n "$game_pid" ] || return 0
+  kill "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
+  game_pid=
+}
+trap 'stop_game; cleanup' EXIT
 
 printf '4 3\n000000 ffff00 00ffff\n0120\n1001\n2222\n' | perl "$E2E_DIR/bmp8.pl" "$fixture/data/sprite.bmp"
 write data/init.lua <<'LUA'
@@ -78,10 +84,10 @@ LUA
   sleep 1.5  # the first drawn frame follows the start-up's late frames
   read -r w h < <(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
   [ "$w" = $((640 * scale)) ] && [ "$h" = $((480 * scale)) ] || fail "window is ${w}x$h at scale $scale"
+  xprop -id "$id" WM_HINTS | grep -q "bitmap id # to use for icon" || fail "the window has no icon"
+  xprop -id "$id" WM_HINTS | grep -q "bitmap id # of mask for icon" || fail "the icon has no mask"
   import -window "$id" -depth 8 "rgb:$fixture/shot.rgb"
   expected "$scale" >"$fixture/want.rgb"
   compare "$fixture/shot.rgb" "$fixture/want.rgb" $((640 * scale)) || fail "the screen differs at scale $scale"
-  kill "$game_pid"
-  wait "$game_pid" || true
-  game_pid=
+  stop_game
 done

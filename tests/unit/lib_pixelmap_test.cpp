@@ -74,6 +74,7 @@ TEST_F(PixelMap, ReadsBackWhatWasWritten) {
                     " b = m:getColorIndex(9, 5) c = m:getColorIndex(10, 0) d = m:getColorIndex(0, -1)"
                     " o = img:getPixels(5, 1) o:setColorIndex(0, 0, 1) e = m:getColorIndex(5, 1)"
                     " f = o:getColorIndex() rgb = m:getRGB(1) none = m:getRGB(256) neg = m:getRGB(-1)"
+                    " far = m:getColorIndex(1e300, 0) m:setColorIndex(-1e300, 1e300, 1) nan = m:getRGB(0/0)"
                     " o:finish() m:finish()"),
               "");
     EXPECT_EQ(s.number("a"), 7);
@@ -85,6 +86,8 @@ TEST_F(PixelMap, ReadsBackWhatWasWritten) {
     EXPECT_EQ(s.number("rgb"), 0x123456);
     EXPECT_TRUE(s.is_nil("none"));
     EXPECT_TRUE(s.is_nil("neg"));
+    EXPECT_TRUE(s.is_nil("far"));
+    EXPECT_TRUE(s.is_nil("nan"));
     EXPECT_NE(s.run("img:getPixels():getRGB()"), "");  // the index is required on an open map
 }
 

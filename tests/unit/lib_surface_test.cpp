@@ -103,11 +103,13 @@ TEST_F(Surface, PaletteMethodsAndTheirBounds) {
     ASSERT_EQ(s.run("e255 = img:getColorIndex(255) e256 = img:getColorIndex(256) em1 = img:getColorIndex(-1)"
                     " img:setColorIndex(3, 0x123456) e3 = img:getColorIndex(3)"
                     " img:setColorIndex() e1 = img:getColorIndex(1)"
-                    " img:setColorIndex(256, 0xFFFFFF) img:setColorIndex(-1, 0xFFFFFF)"),
+                    " img:setColorIndex(256, 0xFFFFFF) img:setColorIndex(-1, 0xFFFFFF)"
+                    " huge = img:getColorIndex(1e300) img:setColorIndex(1e300, 1) img:setColorIndex(0/0, 1)"),
               "");
     EXPECT_EQ(s.number("e255"), 0xFF0007);  // (255, 0, 7)
     EXPECT_TRUE(s.is_nil("e256"));
     EXPECT_TRUE(s.is_nil("em1"));
+    EXPECT_TRUE(s.is_nil("huge"));
     EXPECT_EQ(s.number("e3"), 0x123456);
     EXPECT_EQ(s.number("e1"), 0);
     SDL_Surface* surf = s.image("img")->surf;

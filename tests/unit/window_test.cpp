@@ -126,6 +126,21 @@ TEST_F(Window, LoadingScreen) {
     }
 }
 
+// Without a palette there is no entry 0: the screen is filled with black.
+TEST_F(Window, LoadingImageWithoutAPalette) {
+    GameFolder folder;
+    SDL_Surface* image = SDL_CreateRGBSurface(0, 10, 10, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+    SDL_FillRect(image, nullptr, SDL_MapRGB(image->format, 200, 100, 50));
+    GameFolder::save(image, "base/Loading.bmp");
+    SDL_FreeSurface(image);
+    window::init_window();
+    SDL_Surface* screen = gfx::logical_screen();
+    EXPECT_EQ(pixel32(screen, 309, 229), SDL_MapRGB(screen->format, 0, 0, 0));
+    EXPECT_EQ(pixel32(screen, 310, 230), SDL_MapRGB(screen->format, 200, 100, 50));
+    EXPECT_EQ(pixel32(screen, 329, 249), SDL_MapRGB(screen->format, 200, 100, 50));
+    EXPECT_EQ(pixel32(screen, 330, 250), SDL_MapRGB(screen->format, 0, 0, 0));
+}
+
 TEST_F(Window, MissingLoadingImageIsFatal) {
     GameFolder folder;
     EXPECT_EXIT(window::init_window(), testing::ExitedWithCode(1), "^Could not find image 'Loading'\n$");
