@@ -98,7 +98,9 @@ cases("error", {
   {"! is ~", [[return !false]], "error: src:1: attempt to perform arithmetic on a boolean value"},
   {"first blamed", [[local a, b = {}, "z" return a & b]], "error: src:1: attempt to perform arithmetic on local 'a' (a table value)"},
   {"second blamed", [[local a, b = "1", {} return a & b]], "error: src:1: attempt to perform arithmetic on local 'b' (a table value)"},
-  {"result unnamed", [[local a = 1 return (a & 1) .. {} ]], "error: src:1: attempt to concatenate a table value"},
+  -- a register last written by a bitwise instruction has no name, as after ADD
+  {"result unnamed", [[local t = setmetatable({}, {__and = function() return {} end}) return (t & 1) + 1]],
+   "error: src:1: attempt to perform arithmetic on a table value"},
   {"only __add", [[local t = setmetatable({}, {__add = function() return 1 end}) return t & 1]],
    "error: src:1: attempt to perform arithmetic on local 't' (a table value)"},
 }, function(r) return run(r[2]) end)
