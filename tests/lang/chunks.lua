@@ -66,6 +66,20 @@ cases("round trip", {
 end)
 check("round trip value", list({reloaded(5, 12)}), "4,7,9,20,4096,0,4294967290,243")
 
+-- A chunk put together by hand, as a 32-bit build writes it: every size
+-- field is 4 little-endian bytes. The function is `return "hi"`.
+local handmade = "\27Lua\81\0\1\4\4\4\8\0"
+  .. bytes32(0)                          -- no source name
+  .. bytes32(0) .. bytes32(0)            -- lines
+  .. "\0\0\0\2"                          -- upvalues, parameters, vararg, stack
+  .. bytes32(2) .. bytes32(instruction(1, 0, 0, 0))
+  .. bytes32(instruction(30, 0, 2, 0))
+  .. bytes32(1) .. "\4" .. bytes32(3) .. "hi\0"  -- one string constant
+  .. bytes32(0)                          -- no nested functions
+  .. bytes32(0) .. bytes32(0) .. bytes32(0)  -- no debug information
+check("handmade chunk", assert(loadstring(handmade))(), "hi")
+check("handmade cut", load_error(handmade:sub(1, -5)), "binary string: unexpected end in precompiled chunk")
+
 -- Longer strings, nested functions and upvalues keep their 4-byte sizes.
 local function nested()
   local s = string.rep("x", 300)
