@@ -1,9 +1,9 @@
-# The demo game starts headless, its states greet each other, and a desktop
+# The demo game starts headless, reads its (absent) best score, and a desktop
 # quit ends it normally.
 . "$E2E_DIR/lib.sh"
 cp -r "$E2E_DIR/../../demo/." "$fixture/"
+rm -f "$fixture/base/best.dat"  # a score saved by a local run of the demo
 run_headless 2
 expect_status 0
 expect_err ""
-expect_out_has "server: ready"
-expect_out_has "client: frame 0 message from the server: welcome"
+expect_out_has "best score 0"
