@@ -68,6 +68,21 @@ run_headless() {
   err_raw=${err_raw%.}
 }
 
+# split_traceback: splits $err_raw into $traceback (the "stack traceback:"
+# block a script error prints first, empty when there is none) and $message
+# (the rest, byte for byte: the message, as the error box shows it).
+split_traceback() {
+  traceback= message=$err_raw
+  [[ $err_raw == $'stack traceback:\n'* ]] || return 0
+  local rest=${err_raw#*$'\n'}
+  traceback="stack traceback:"
+  while [[ $rest == $'\t'*$'\n'* ]]; do
+    traceback+=$'\n'"${rest%%$'\n'*}"
+    rest=${rest#*$'\n'}
+  done
+  message=$rest
+}
+
 expect_status() { [ "$status" -eq "$1" ] || fail "status $status, expected $1; stderr: $err"; }
 expect_err() { [ "$err" = "$1" ] || fail "stderr was [$err], expected [$1]"; }
 # expect_err_raw TEXT: standard error is exactly TEXT, trailing newline included.
