@@ -84,7 +84,14 @@ split_traceback() {
 }
 
 expect_status() { [ "$status" -eq "$1" ] || fail "status $status, expected $1; stderr: $err"; }
-expect_err() { [ "$err" = "$1" ] || fail "stderr was [$err], expected [$1]"; }
+# expect_err TEXT: standard error is TEXT (trailing newlines aside), after
+# the stack traceback that a script's run error prints first.
+expect_err() {
+  split_traceback
+  local text=$message
+  while [[ $text == *$'\n' ]]; do text=${text%$'\n'}; done
+  [ "$text" = "$1" ] || fail "stderr was [$err], expected [$1]"
+}
 # expect_err_raw TEXT: standard error is exactly TEXT, trailing newline included.
 expect_err_raw() { [ "$err_raw" = "$1" ] || fail "stderr was [$err_raw], expected [$1]"; }
 expect_out_has() { grep -qF -- "$1" <<<"$out" || fail "stdout lacks [$1]; stdout: $out"; }
