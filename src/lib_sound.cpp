@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -22,37 +21,23 @@ Mix_Music* current_music = nullptr;
 Mix_Chunk* current_noise = nullptr;
 int16_t* noise_samples = nullptr;  // the buffer current_noise plays from
 
-// A stopped noise sound on its way out. The timer callback touches only
-// chunk, samples and done; the list links belong to the main thread.
+// A stopped noise sound on its way out, released from the main thread once
+// its fade is over. (No SDL timer: SDL 1.2's timer thread may run a one-shot
+// callback again when the timer list changes meanwhile.)
 struct Release {
     Mix_Chunk* chunk;
     int16_t* samples;
-    std::atomic<bool> done;
-    bool timed;
+    Uint32 due;  // in SDL_GetTicks time
     Release* next;
 };
 Release* pending = nullptr;
 
-Uint32 release_noise(Uint32, void* param) {
-    Release* release = static_cast<Release*>(param);
-    Mix_FreeChunk(release->chunk);  // halts any channel still using it
-    std::free(release->samples);
-    release->done.store(true, std::memory_order_release);
-    return 0;
+void free_noise(Mix_Chunk* chunk, int16_t* samples) {
+    Mix_FreeChunk(chunk);  // halts any channel still using it
+    std::free(samples);
 }
 
-// Forgets the releases whose callback has finished.
-void sweep_releases() {
-    Release** link = &pending;
-    while (Release* release = *link) {
-        if (release->timed && release->done.load(std::memory_order_acquire)) {
-            *link = release->next;
-            delete release;
-        } else {
-            link = &release->next;
-        }
-    }
-}
+bool is_due(Uint32 due, Uint32 now) { return static_cast<Sint32>(now - due) >= 0; }
 
 int16_t to_sample(double v) {
     // Both variants stay within +-32767 by construction; the clamp keeps the
@@ -100,25 +85,15 @@ void sound_open() {
 }
 
 void sound_close() {
+    // Everything at once: nothing is left to wait for.
     Mix_HaltChannel(-1);
-    // A release whose timer is still due is waited for (it is at most 1100 ms
-    // away) rather than cancelled: SDL cannot tell whether a removed timer's
-    // callback is already running, and waiting keeps every chunk freed once,
-    // before the device closes.
     while (Release* release = pending) {
-        if (release->timed) {
-            while (!release->done.load(std::memory_order_acquire))
-                SDL_Delay(1);
-        } else {
-            Mix_FreeChunk(release->chunk);
-            std::free(release->samples);
-        }
+        free_noise(release->chunk, release->samples);
         pending = release->next;
         delete release;
     }
     if (current_noise) {
-        Mix_FreeChunk(current_noise);
-        std::free(noise_samples);
+        free_noise(current_noise, noise_samples);
         current_noise = nullptr;
         noise_samples = nullptr;
     }
@@ -172,7 +147,7 @@ void fill_noise_samples(int16_t* samples, bool tone) {
 void noise_start(bool tone) {
     if (current_noise)
         return;
-    sweep_releases();
+    release_due_noises(SDL_GetTicks());
     int16_t* samples = static_cast<int16_t*>(std::malloc(kNoiseBytes));
     if (!samples)
         fatal("lol out of memory.");
@@ -197,17 +172,28 @@ void noise_start(bool tone) {
 void noise_stop() {
     if (!current_noise)
         return;
-    sweep_releases();
+    Uint32 now = SDL_GetTicks();
+    release_due_noises(now);
     Mix_FadeOutChannel(-1, kFadeMs);
-    Release* release = new (std::nothrow) Release{current_noise, noise_samples, {false}, true, pending};
+    Release* release = new (std::nothrow) Release{current_noise, noise_samples, now + kReleaseDelayMs, pending};
     if (!release)
         fatal("lol out of memory.");
     pending = release;
     current_noise = nullptr;
     noise_samples = nullptr;
-    // Without a timer the chunk waits for sound_close.
-    if (!SDL_AddTimer(kReleaseDelayMs, release_noise, release))
-        release->timed = false;
+}
+
+void release_due_noises(uint32_t now) {
+    Release** link = &pending;
+    while (Release* release = *link) {
+        if (is_due(release->due, now)) {
+            *link = release->next;
+            free_noise(release->chunk, release->samples);
+            delete release;
+        } else {
+            link = &release->next;
+        }
+    }
 }
 
 const Mix_Chunk* noise_chunk() { return current_noise; }
@@ -215,8 +201,7 @@ const Mix_Chunk* noise_chunk() { return current_noise; }
 int pending_releases() {
     int count = 0;
     for (Release* release = pending; release; release = release->next)
-        if (!release->done.load(std::memory_order_acquire))
-            ++count;
+        ++count;
     return count;
 }
 }  // namespace lib_sound
