@@ -7,6 +7,7 @@
 #include "gfx.h"
 #include "input.h"
 #include "lua_util.h"
+#include "quit_signal.h"
 #include "runtime.h"
 
 namespace config {
@@ -165,8 +166,10 @@ void read_configuration() {
     lua_newtable(L);
     lua_setglobal(L, "Joystick");
 
+    quit_signal::watch(L);
     if (luaL_loadfile(L, "Config.lua") != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0)
         fatal("%s", lua_util::error_text(L, -1));
+    quit_signal::unwatch(L);
     lua_settop(L, 0);
 
     read_render(L);

@@ -12,6 +12,7 @@
 #include "lib_sound.h"
 #include "lib_surface.h"
 #include "lua_util.h"
+#include "quit_signal.h"
 
 namespace script_host {
 namespace {
@@ -134,6 +135,7 @@ lua_State* open_script_state(Role role) {
     }
     lua_newtable(L);
     lua_setfield(L, LUA_REGISTRYINDEX, "NetRecv");
+    quit_signal::watch(L);
     return L;
 }
 
@@ -199,14 +201,20 @@ void client_draw() {
 
 void close_script_states() {
     // Forgotten before closing, so a finaliser that reaches for a state finds none.
+    // A fatal error in a finaliser unwinds into the closing, which goes on.
     if (lua_State* L = client) {
         client = nullptr;
+        quit_signal::unwatch(L);
+        fatal_closing_state(L);
         lua_close(L);
     }
     if (lua_State* L = server) {
         server = nullptr;
+        quit_signal::unwatch(L);
+        fatal_closing_state(L);
         lua_close(L);
     }
+    fatal_closing_state(nullptr);
 }
 
 lua_State* client_state() { return client; }
