@@ -55,7 +55,8 @@ int l_music(lua_State* L) {
         return 0;
     }
     const char* name = luaL_checkstring(L, 1);
-    music_play(name, lua_toboolean(L, 2) != 0);
+    luaL_where(L, 1);  // the calling script's place, for the fatal message
+    music_play(name, lua_toboolean(L, 2) != 0, lua_tostring(L, -1));
     return 0;
 }
 
@@ -110,7 +111,7 @@ void open(lua_State* L) {
     lua_pop(L, 1);
 }
 
-void music_play(const char* name, bool loop) {
+void music_play(const char* name, bool loop, const char* where) {
     if (current_music) {
         // Halting first: freeing a music that is fading out would block until
         // the fade has ended.
@@ -121,7 +122,7 @@ void music_play(const char* name, bool loop) {
     std::string relative = std::string("Music/") + name + ".ogg";
     Mix_Music* music = Mix_LoadMUS(data_search::data_search(relative.c_str()));
     if (!music)
-        fatal("Error loading music: %s", SDL_GetError());
+        fatal("%sError loading music: %s", where, SDL_GetError());
     current_music = music;
     Mix_PlayMusic(music, loop ? -1 : 0);
 }

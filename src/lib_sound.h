@@ -21,7 +21,7 @@ void sound_close();
 void open(lua_State* L);
 
 // The work behind `snd`, callable without a script.
-void music_play(const char* name, bool loop);
+void music_play(const char* name, bool loop, const char* where = "");
 void music_fade();
 void noise_start(bool tone);
 void noise_stop();

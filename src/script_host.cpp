@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+
 #include "data_search.h"
 #include "fatal.h"
 #include "input.h"
@@ -13,6 +14,7 @@
 #include "lib_surface.h"
 #include "lua_util.h"
 #include "quit_signal.h"
+#include "script_memory.h"
 
 namespace script_host {
 namespace {
@@ -33,7 +35,7 @@ int l_include(lua_State* L) {
     lua_pop(L, 1);
     // The process ends here on any load or run error, even inside a
     // protected call of the script, so the error never reaches it.
-    if (luaL_loadfile(L, data_search::data_search(name)) != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0)
+    if (luaL_loadfile(L, data_search::data_search(name)) != 0 || lua_util::traced_pcall(L, 0, LUA_MULTRET) != 0)
         fatal("%s", lua_util::error_text(L, -1));
     int results = lua_gettop(L) - 2;
     luaL_checkstack(L, 2, nullptr);  // a chunk may return many values
@@ -58,7 +60,7 @@ void get_field(lua_State* L, int index, const char* field) {
     lua_pushcfunction(L, l_index);
     lua_insert(L, -2);
     lua_pushstring(L, field);
-    if (lua_pcall(L, 2, 1, 0) != 0)
+    if (lua_util::traced_pcall(L, 2, 1) != 0)
         fatal("%s: %s", state_name(L), lua_util::error_text(L, -1));
 }
 
@@ -71,14 +73,14 @@ void call_method(lua_State* L, int game, const char* method, int extra) {
         lua_insert(L, -2 - extra);
         lua_insert(L, -2 - extra);
     }
-    if (lua_pcall(L, 1 + extra, 0, 0) != 0)
+    if (lua_util::traced_pcall(L, 1 + extra, 0) != 0)
         fatal("%s: %s", state_name(L), lua_util::error_text(L, -1));
 }
 
 void run_entry_script(lua_State* L) {
     lua_pushcfunction(L, l_include);
     lua_pushstring(L, "init.lua");
-    if (lua_pcall(L, 1, 0, 0) != 0)
+    if (lua_util::traced_pcall(L, 1, 0) != 0)
         fatal("%s", lua_util::error_text(L, -1));
     lua_settop(L, 0);
 }
@@ -109,7 +111,7 @@ void open_library(lua_State* L, lua_CFunction opener, const char* name) {
 }  // namespace
 
 lua_State* open_script_state(Role role) {
-    lua_State* L = luaL_newstate();
+    lua_State* L = script_memory::open_state(script_memory::configured_ceiling());
     if (!L)
         fatal("%s", "Not enough memory for a script state");
     open_library(L, luaopen_base, "");
@@ -174,7 +176,7 @@ void script_frame_step(lua_State* L) {
                     lua_remove(L, entry);
                     args = 3;
                 }
-                if (lua_pcall(L, args, 0, 0) != 0)
+                if (lua_util::traced_pcall(L, args, 0) != 0)
                     fatal("%s: %s", state_name(L), lua_util::error_text(L, -1));
             }
         }
@@ -206,13 +208,13 @@ void close_script_states() {
         client = nullptr;
         quit_signal::unwatch(L);
         fatal_closing_state(L);
-        lua_close(L);
+        script_memory::close_state(L);
     }
     if (lua_State* L = server) {
         server = nullptr;
         quit_signal::unwatch(L);
         fatal_closing_state(L);
-        lua_close(L);
+        script_memory::close_state(L);
     }
     fatal_closing_state(nullptr);
 }

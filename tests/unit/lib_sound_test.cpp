@@ -227,7 +227,9 @@ using SndDeathTest = Snd;
 
 TEST_F(SndDeathTest, MissingMusicIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(run("snd.music('no such tune', true)"), ::testing::ExitedWithCode(1), "^Error loading music: [^\n]+$");
+    // The message names the calling script's place.
+    EXPECT_EXIT(run("snd.music('no such tune', true)"), ::testing::ExitedWithCode(1),
+                "^\\[string \"snd.music\\('no such tune', true\\)\"\\]:1: Error loading music: [^\n]+$");
 }
 
 TEST(SoundOpenDeathTest, NoDeviceIsFatal) {

@@ -217,7 +217,9 @@ TEST_F(ScriptHost, CallbackErrorsCarryTheStateName) {
                                "GAME = {} function GAME:Init() end function GAME:Think() end "
                                "function GAME:Draw() end function GAME:NetRecv() end ") +
                            c.first;
-        EXPECT_EXIT((start(game), frames(3), std::exit(0)), ::testing::ExitedWithCode(1), c.second);
+        // A run error's traceback comes first: the message is the last line.
+        std::string last_line = std::string("(^|\n)") + (c.second + 1);
+        EXPECT_EXIT((start(game), frames(3), std::exit(0)), ::testing::ExitedWithCode(1), last_line);
     }
 }
 
