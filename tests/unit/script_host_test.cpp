@@ -9,6 +9,7 @@
 #include "config.h"
 #include "gfx.h"
 #include "input.h"
+#include "registry_keys.h"
 #include "runtime.h"
 #include "temp_dir.h"
 
@@ -46,7 +47,7 @@ protected:
         return s;
     }
     static int registry_queue_length(lua_State* L) {
-        lua_getfield(L, LUA_REGISTRYINDEX, "NetRecv");
+        lua_getfield(L, LUA_REGISTRYINDEX, registry_keys::kNetInbox);
         int n = static_cast<int>(lua_objlen(L, -1));
         lua_pop(L, 1);
         return n;
