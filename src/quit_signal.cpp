@@ -8,6 +8,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -34,6 +35,9 @@ volatile std::sig_atomic_t first_signal = 0;
 volatile std::sig_atomic_t pumping = 0;
 volatile std::sig_atomic_t finished = 0;
 int wake_pipe[2] = {-1, -1};
+// A second signal sooner than this after the first is the same request.
+constexpr long long kSameRequestMs = 250;
+volatile long long first_signal_ms = 0;
 
 void interrupt_hook(lua_State* L, lua_Debug*) {
     // Left armed: a script that catches the error meets it again at once.
@@ -151,11 +155,30 @@ void on_alarm(int) {
 }
 #endif
 
+#ifndef _WIN32
+long long monotonic_ms() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+#endif
+
 void on_quit_signal(int sig) {
+#ifdef _WIN32
     if (quit) {
         end_at_once(sig);
         return;
     }
+#else
+    if (quit) {
+        // One request often comes twice at once: timeout(1) signals both the
+        // process and its group, a service manager every process it has.
+        if (monotonic_ms() - first_signal_ms >= kSameRequestMs)
+            end_at_once(sig);
+        return;
+    }
+    first_signal_ms = monotonic_ms();
+#endif
     quit = 1;
     first_signal = sig;
 #ifndef _WIN32

@@ -90,14 +90,17 @@ wait_end "SIGPIPE, then SIGTERM" 5
 
 # A pattern that backtracks for ever runs inside the interpreter's string
 # library, where no interruption reaches it: the game ends at once on a
-# second signal, and by itself two seconds after the first.
+# second signal (one sent twice at once is one request), and by itself two
+# seconds after the first.
 PATTERN='string.find(string.rep("a", 40), string.rep("a*", 40) .. "b")'
 reset_fixture
 default_config
 GAME_EXTRA="if CLIENT then function GAME:Think() local f = io.open('stuck', IO.WRITE) f:close() $PATTERN end end" idle_game
 start_stuck "pattern, two signals"
 kill -TERM "$game_pid"
-sleep 0.2
+kill -TERM "$game_pid"  # the same request, as timeout(1) sends it
+sleep 0.5
+kill -0 "$game_pid" 2>/dev/null || fail "pattern: a signal sent twice at once ended the game at once"
 kill -TERM "$game_pid"
 wait_end "pattern, two signals" 1
 [ "$status" -eq 143 ] || fail "pattern, two signals: status $status"
