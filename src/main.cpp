@@ -53,7 +53,7 @@ int game_main() {
     // Prints reach a terminal or a pipe at once, in order with the errors.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     refuse_empty_folder();
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_TIMER | SDL_INIT_NOPARACHUTE) < 0)
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE) < 0)
         fatal("SDL failed to initialize properly: %s\n", SDL_GetError());
     std::atexit(runtime_shutdown);
     quit_signal::install();
