@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build
-# (unit, language and end-to-end tests), a short run of the compiler and
+# (unit, language and end-to-end tests), the Windows build's tests under
+# Wine, a short run of the compiler and
 # loader fuzzers, then the unit and language tests again built with
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -12,6 +13,7 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+tools/test-win64.sh
 
 JOBS=2 bench/fuzz/run.sh 20000
 
