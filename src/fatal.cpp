@@ -11,6 +11,7 @@
 
 namespace {
 bool exiting = false;
+bool error_reported = false;
 
 // A fullscreen SDL window holds the keyboard and the pointer and covers the
 // box, which could then never be dismissed.
@@ -25,7 +26,10 @@ void leave_fullscreen() {
 
 void fatal_exit_started() { exiting = true; }
 
+bool fatal_error_reported() { return error_reported; }
+
 void fatal(const char* format, ...) {
+    error_reported = true;
     va_list args;
     va_start(args, format);
     va_list again;

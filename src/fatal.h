@@ -9,3 +9,6 @@
 // exiting, so fatal only writes its message and ends at once (a second exit
 // would be undefined).
 void fatal_exit_started();
+
+// True once fatal has been called: the game is ending because of an error.
+bool fatal_error_reported();

@@ -8,6 +8,7 @@
 #include "fatal.h"
 #include "frame_clock.h"
 #include "gfx.h"
+#include "lib_file.h"
 #include "lib_sound.h"
 #include "noise.h"
 #include "platform/platform.h"
@@ -36,6 +37,7 @@ int game_main() {
     noise::seed(static_cast<uint32_t>(std::time(nullptr)));
     config::read_configuration();
     lib_sound::sound_open();
+    lib_file::discard_unfinished_saves();
     script_host::start_script_states();
     gfx::set_video_mode();
 

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include "data_search.h"
 #include "fatal.h"
 #include "input.h"
 #include "lib_file.h"
@@ -12,6 +11,7 @@
 #include "lib_sound.h"
 #include "lib_surface.h"
 #include "lua_util.h"
+#include "script_files.h"
 
 namespace script_host {
 namespace {
@@ -32,7 +32,7 @@ int l_include(lua_State* L) {
     lua_pop(L, 1);
     // The process ends here on any load or run error, even inside a
     // protected call of the script, so the error never reaches it.
-    if (luaL_loadfile(L, data_search::data_search(name)) != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0)
+    if (script_files::load(L, name) != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0)
         fatal("%s", lua_util::error_text(L, -1));
     int results = lua_gettop(L) - 2;
     luaL_checkstack(L, 2, nullptr);  // a chunk may return many values
@@ -112,6 +112,7 @@ lua_State* open_script_state(Role role) {
     if (!L)
         fatal("%s", "Not enough memory for a script state");
     open_library(L, luaopen_base, "");
+    script_files::open(L);
     open_library(L, luaopen_table, LUA_TABLIBNAME);
     open_library(L, luaopen_string, LUA_STRLIBNAME);
     open_library(L, luaopen_math, LUA_MATHLIBNAME);
