@@ -203,15 +203,15 @@ void present_screen() {
 SDL_Surface* logical_screen() { return logical; }
 SDL_Surface* display_surface() { return display; }
 
-SDL_Surface* load_image(const char* name, bool* from_wiidata, bool want_high_detail) {
+SDL_Surface* load_image(const char* name, bool* from_wiidata, bool want_high_detail, const char* where) {
     bool high_detail = want_high_detail && (runtime_flags & FLAG_HIGH_DETAIL);
     data_search::Found found = data_search::open_image_file(name, high_detail);
     if (!found.file && found.error == ENOENT)
-        fatal("Could not find image '%s'\n", name);
+        fatal("%sCould not find image '%s'\n", where, name);
     if (!found.file && found.error == data_search::kRefusedName)
-        fatal("Could not load image '%s': %s\n", name, data_search::error_text(found.error));
+        fatal("%sCould not load image '%s': %s\n", where, name, data_search::error_text(found.error));
     if (!found.file)
-        fatal("Could not load image '%s' (%s): %s\n", name, found.path, data_search::error_text(found.error));
+        fatal("%sCould not load image '%s' (%s): %s\n", where, name, found.path, data_search::error_text(found.error));
     if (from_wiidata)
         *from_wiidata = std::strncmp(found.path, "wiidata/", 8) == 0;
     SDL_Surface* image = nullptr;
@@ -220,7 +220,7 @@ SDL_Surface* load_image(const char* name, bool* from_wiidata, bool want_high_det
     else
         std::fclose(found.file);
     if (!image)
-        fatal("Could not load image '%s' (%s): %s\n", name, found.path, SDL_GetError());
+        fatal("%sCould not load image '%s' (%s): %s\n", where, name, found.path, SDL_GetError());
     SDL_SetColorKey(image, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(image->format, 0, 0, 0));
     return image;
 }

@@ -1,8 +1,11 @@
 // The start-up order and the frame loop.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "config.h"
 #include "fatal.h"
@@ -17,6 +20,18 @@
 #include "window.h"
 
 namespace {
+// Started outside any game, the first failure would be the missing loading
+// image, which tells a newcomer nothing.
+void refuse_empty_folder() {
+    std::error_code ignored;
+    if (std::filesystem::exists("Config.lua", ignored) || std::filesystem::exists("data", ignored))
+        return;
+    fatal("%s",
+          "There is no game in this folder: it has no Config.lua and no data folder.\n"
+          "Start brindlemark from inside a game's folder, or make a new game with\n"
+          "tools/new-game.sh DIR in the Brindlemark repository and start it there.\n");
+}
+
 // Runs on every exit once registered: the normal end, fatal, and the
 // interpreter's panic exit.
 void runtime_shutdown() {
@@ -28,6 +43,9 @@ void runtime_shutdown() {
 }  // namespace
 
 int game_main() {
+    // Prints reach a terminal or a pipe at once, in order with the errors.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    refuse_empty_folder();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_TIMER | SDL_INIT_NOPARACHUTE) < 0)
         fatal("SDL failed to initialize properly: %s\n", SDL_GetError());
     std::atexit(runtime_shutdown);

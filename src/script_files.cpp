@@ -105,10 +105,11 @@ int load(lua_State* L, const char* name) {
     return status;
 }
 
-void open(lua_State* L) {
+int open(lua_State* L) {
     lua_pushcfunction(L, l_loadfile);
     lua_setglobal(L, "loadfile");
     lua_pushcfunction(L, l_dofile);
     lua_setglobal(L, "dofile");
+    return 0;
 }
 }  // namespace script_files

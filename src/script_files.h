@@ -13,5 +13,5 @@ int load(lua_State* L, const char* name);
 
 // Replaces the base library's loadfile and dofile (opened before) with forms
 // that take a name through load: no absolute path, no "..", no standard input.
-void open(lua_State* L);
+int open(lua_State* L);
 }  // namespace script_files

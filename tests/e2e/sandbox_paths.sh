@@ -74,7 +74,8 @@ for entry in "${fatal_cases[@]}"; do
   GAME_EXTRA="if CLIENT then $call end" idle_game
   run_headless 10
   expect_status 1
-  [ "$err" = "$expected" ] || fail "$call: stderr was [$err], expected [$expected]"
+  # The message may follow the place in the script that made the call.
+  case "$err" in "$expected" | *": $expected") ;; *) fail "$call: stderr was [$err], expected [$expected]" ;; esac
   grep -q escaped <<<"$out" && fail "$call ran a file outside"
   check_outside_untouched "$call"
 done
