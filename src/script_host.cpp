@@ -11,6 +11,7 @@
 #include "lib_sound.h"
 #include "lib_surface.h"
 #include "lua_util.h"
+#include "quit_signal.h"
 #include "registry_keys.h"
 #include "script_files.h"
 #include "script_memory.h"
@@ -161,10 +162,17 @@ lua_State* open_script_state(Role role) {
         lua_pushstring(L, lib.name);
         lua_call(L, 1, 0);
     }
+    quit_signal::watch(L);
     return L;
 }
 
-void close_script_state(lua_State* L) { script_memory::close_state(L); }
+// A fatal error in a finaliser unwinds into the closing, which goes on.
+void close_script_state(lua_State* L) {
+    quit_signal::unwatch(L);
+    fatal_closing_state(L);
+    script_memory::close_state(L);
+    fatal_closing_state(nullptr);
+}
 
 void start_script_states() {
     client = open_script_state(Role::client);
