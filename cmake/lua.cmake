@@ -1,6 +1,7 @@
 # Unpacks the verified Lua 5.1.5 tarball into the build tree and applies our
-# patch series from lang/ in file-name order. Configure re-runs when a patch
-# changes, so the interpreter is always the tarball plus the series.
+# patch series from lang/ in the order lang/series gives. Configure re-runs
+# when the series or a patch changes, so the interpreter is always the tarball
+# plus the series.
 set(LUA_TARBALL "${PROJECT_SOURCE_DIR}/.deps/lua5.1_5.1.5.orig.tar.gz" CACHE FILEPATH
     "Lua 5.1.5 source tarball (Debian's lua5.1 orig tarball)")
 set(LUA_TARBALL_SHA256 2640fc56a795f29d28ef15e13c34a47e223960b0240e8cb0a82d9b0738695333)
@@ -14,9 +15,29 @@ if(NOT lua_actual_sha256 STREQUAL LUA_TARBALL_SHA256)
                       "expected ${LUA_TARBALL_SHA256}; refusing to build from it")
 endif()
 
-file(GLOB LUA_PATCHES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/lang/*.patch")
-list(SORT LUA_PATCHES)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LUA_PATCHES} "${LUA_TARBALL}")
+# lang/series names the patches in the order they apply; every patch in lang/
+# must be named there, so a new patch cannot be left out silently.
+set(LUA_SERIES "${PROJECT_SOURCE_DIR}/lang/series")
+file(STRINGS "${LUA_SERIES}" lua_series_lines)
+set(LUA_PATCHES)
+foreach(line IN LISTS lua_series_lines)
+  string(REGEX REPLACE "#.*" "" line "${line}")
+  string(STRIP "${line}" line)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  if(NOT EXISTS "${PROJECT_SOURCE_DIR}/lang/${line}")
+    message(FATAL_ERROR "lang/series names ${line}, which is not in lang/")
+  endif()
+  list(APPEND LUA_PATCHES "${PROJECT_SOURCE_DIR}/lang/${line}")
+endforeach()
+file(GLOB lua_patch_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/lang/*.patch")
+foreach(p IN LISTS lua_patch_files)
+  if(NOT p IN_LIST LUA_PATCHES)
+    message(FATAL_ERROR "${p} is not named in lang/series; add it where it applies")
+  endif()
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LUA_PATCHES} "${LUA_SERIES}" "${LUA_TARBALL}")
 
 set(LUA_DIR "${PROJECT_BINARY_DIR}/lua-5.1.5")
 string(SHA256 lua_series_stamp "${LUA_TARBALL_SHA256};${LUA_PATCHES}")
@@ -49,11 +70,27 @@ endforeach()
 # The interpreter is C: script errors unwind with longjmp.
 add_library(lua51 STATIC ${lua_sources})
 target_include_directories(lua51 SYSTEM PUBLIC "${LUA_DIR}/src" "${LUA_DIR}/etc")
-target_compile_definitions(lua51 PUBLIC LUA_USE_POSIX LUA_USE_DLOPEN)
-target_link_libraries(lua51 PUBLIC m ${CMAKE_DL_LIBS})
+if(WIN32)
+  # long is 32 bits on Win64: %d in string.format needs long long there.
+  target_compile_definitions(lua51 PUBLIC LUA_USELONGLONG)
+else()
+  target_compile_definitions(lua51 PUBLIC LUA_USE_POSIX LUA_USE_DLOPEN)
+  target_link_libraries(lua51 PUBLIC m ${CMAKE_DL_LIBS})
+endif()
 set_target_properties(lua51 PROPERTIES C_STANDARD 99 POSITION_INDEPENDENT_CODE ON)
 
 add_executable(bmlua "${LUA_DIR}/src/lua.c")
 target_link_libraries(bmlua PRIVATE lua51)
+# Line editing and history in bmlua's interactive mode, as Debian's lua5.1 has.
+if(NOT WIN32)
+  find_path(READLINE_INCLUDE_DIR readline/readline.h)
+  find_library(READLINE_LIBRARY readline)
+  if(NOT READLINE_INCLUDE_DIR OR NOT READLINE_LIBRARY)
+    message(FATAL_ERROR "GNU readline not found (Debian's libreadline-dev); run tools/setup.sh")
+  endif()
+  target_compile_definitions(bmlua PRIVATE LUA_USE_READLINE)
+  target_include_directories(bmlua SYSTEM PRIVATE "${READLINE_INCLUDE_DIR}")
+  target_link_libraries(bmlua PRIVATE "${READLINE_LIBRARY}")
+endif()
 add_executable(bmluac "${LUA_DIR}/src/luac.c" "${LUA_DIR}/src/print.c")
 target_link_libraries(bmluac PRIVATE lua51)

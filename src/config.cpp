@@ -7,7 +7,9 @@
 #include "gfx.h"
 #include "input.h"
 #include "lua_util.h"
+#include "quit_signal.h"
 #include "runtime.h"
+#include "script_memory.h"
 
 namespace config {
 // clang-format off
@@ -60,6 +62,33 @@ uint8_t configured_scale = 1;
 // Outside a protected call a non-number raises the argument error through
 // the panic handler, which prints it and exits with status 1.
 int64_t config_integer(lua_State* L, int index, bool* in_range) { return lua_util::check_int64(L, index, in_range); }
+
+// __index of BTN and KEY in the configuration state: a name they lack is a
+// typing mistake that would otherwise bind nothing or fail far from its line.
+int l_no_such_name(lua_State* L) {
+    const char* table = lua_tostring(L, lua_upvalueindex(1));
+    const char* noun = lua_tostring(L, lua_upvalueindex(2));
+    switch (lua_type(L, 2)) {
+    case LUA_TSTRING:
+        return luaL_error(L, "%s has no %s named '%s'", table, noun, lua_tostring(L, 2));
+    case LUA_TNUMBER:
+        return luaL_error(L, "%s has no %s %s (names are strings: %s[\"%s\"])", table, noun, lua_tostring(L, 2), table,
+                          lua_tostring(L, 2));
+    default:
+        return luaL_error(L, "%s has no %s named by a %s value", table, noun, luaL_typename(L, 2));
+    }
+}
+
+void refuse_unknown_names(lua_State* L, const char* table, const char* noun) {
+    lua_getglobal(L, table);
+    lua_createtable(L, 0, 1);
+    lua_pushstring(L, table);
+    lua_pushstring(L, noun);
+    lua_pushcclosure(L, l_no_such_name, 2);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+}
 
 void read_render(lua_State* L) {
     lua_getglobal(L, "Render");
@@ -147,7 +176,7 @@ void clear_key_bindings() { bindings.clear(); }
 
 void read_configuration() {
     configured_scale = 1;
-    lua_State* L = luaL_newstate();
+    lua_State* L = script_memory::open_state(script_memory::configured_ceiling());
     if (!L)
         fatal("%s", "Not enough memory for the configuration state");
     lua_createtable(L, 0, input::kButtonCount);
@@ -164,14 +193,18 @@ void read_configuration() {
     lua_setglobal(L, "KEY");
     lua_newtable(L);
     lua_setglobal(L, "Joystick");
+    refuse_unknown_names(L, "BTN", "button");
+    refuse_unknown_names(L, "KEY", "key");
 
-    if (luaL_loadfile(L, "Config.lua") != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0)
+    quit_signal::watch(L);
+    if (luaL_loadfile(L, "Config.lua") != 0 || lua_util::traced_pcall(L, 0, LUA_MULTRET) != 0)
         fatal("%s", lua_util::error_text(L, -1));
+    quit_signal::unwatch(L);
     lua_settop(L, 0);
 
     read_render(L);
     read_wii(L);
     read_keyboard(L);
-    lua_close(L);
+    script_memory::close_state(L);
 }
 }  // namespace config

@@ -201,18 +201,18 @@ void present_screen() {
 SDL_Surface* logical_screen() { return logical; }
 SDL_Surface* display_surface() { return display; }
 
-SDL_Surface* load_image(const char* name, bool* from_wiidata, bool want_high_detail) {
+SDL_Surface* load_image(const char* name, bool* from_wiidata, bool want_high_detail, const char* where) {
     bool high_detail = want_high_detail && (runtime_flags & FLAG_HIGH_DETAIL);
     std::string path;
     if (!data_search::image_search(name, high_detail, &path))
-        fatal("Could not find image '%s'\n", name);
+        fatal("%sCould not find image '%s'\n", where, name);
     if (from_wiidata)
         *from_wiidata = path.compare(0, 8, "wiidata/") == 0;
     SDL_Surface* image = nullptr;
     if (SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb"))
         image = SDL_LoadBMP_RW(file, 1);
     if (!image)
-        fatal("Could not load image '%s' (%s): %s\n", name, path.c_str(), SDL_GetError());
+        fatal("%sCould not load image '%s' (%s): %s\n", where, name, path.c_str(), SDL_GetError());
     SDL_SetColorKey(image, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(image->format, 0, 0, 0));
     return image;
 }

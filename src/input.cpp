@@ -77,7 +77,7 @@ void end_input_frame() {
     released = 0;
 }
 
-void open(lua_State* L) {
+int open(lua_State* L) {
     lua_newtable(L);
     lua_setglobal(L, "input");
     lua_createtable(L, 0, kButtonCount);
@@ -86,6 +86,7 @@ void open(lua_State* L) {
         lua_setfield(L, -2, kButtonNames[b]);
     }
     lua_setglobal(L, "BTN");
+    return 0;
 }
 
 void reset() {

@@ -16,7 +16,7 @@ void count_held_frames();
 void publish_input(lua_State* client);
 void end_input_frame();
 // Creates the client globals `input` (empty) and `BTN`.
-void open(lua_State* client);
+int open(lua_State* client);
 // Puts the masks and counters back to their start (for tests).
 void reset();
 

@@ -321,7 +321,7 @@ size_t trim_line(const char* line, size_t len) {
     return len;
 }
 
-void open(lua_State* L) {
+int open(lua_State* L) {
     lua_newtable(L);
     set_integer(L, "READ", kRead);
     set_integer(L, "WRITE", kWrite);
@@ -355,5 +355,6 @@ void open(lua_State* L) {
     lua_getfield(L, -1, "close");
     lua_setfield(L, -2, "__gc");
     lua_pop(L, 1);
+    return 0;
 }
 }  // namespace lib_file

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -22,37 +21,23 @@ Mix_Music* current_music = nullptr;
 Mix_Chunk* current_noise = nullptr;
 int16_t* noise_samples = nullptr;  // the buffer current_noise plays from
 
-// A stopped noise sound on its way out. The timer callback touches only
-// chunk, samples and done; the list links belong to the main thread.
+// A stopped noise sound on its way out, released from the main thread once
+// its fade is over. (No SDL timer: SDL 1.2's timer thread may run a one-shot
+// callback again when the timer list changes meanwhile.)
 struct Release {
     Mix_Chunk* chunk;
     int16_t* samples;
-    std::atomic<bool> done;
-    bool timed;
+    Uint32 due;  // in SDL_GetTicks time
     Release* next;
 };
 Release* pending = nullptr;
 
-Uint32 release_noise(Uint32, void* param) {
-    Release* release = static_cast<Release*>(param);
-    Mix_FreeChunk(release->chunk);  // halts any channel still using it
-    std::free(release->samples);
-    release->done.store(true, std::memory_order_release);
-    return 0;
+void free_noise(Mix_Chunk* chunk, int16_t* samples) {
+    Mix_FreeChunk(chunk);  // halts any channel still using it
+    std::free(samples);
 }
 
-// Forgets the releases whose callback has finished.
-void sweep_releases() {
-    Release** link = &pending;
-    while (Release* release = *link) {
-        if (release->timed && release->done.load(std::memory_order_acquire)) {
-            *link = release->next;
-            delete release;
-        } else {
-            link = &release->next;
-        }
-    }
-}
+bool is_due(Uint32 due, Uint32 now) { return static_cast<Sint32>(now - due) >= 0; }
 
 int16_t to_sample(double v) {
     // Both variants stay within +-32767 by construction; the clamp keeps the
@@ -70,7 +55,8 @@ int l_music(lua_State* L) {
         return 0;
     }
     const char* name = luaL_checkstring(L, 1);
-    music_play(name, lua_toboolean(L, 2) != 0);
+    luaL_where(L, 1);  // the calling script's place, for the fatal message
+    music_play(name, lua_toboolean(L, 2) != 0, lua_tostring(L, -1));
     return 0;
 }
 
@@ -100,25 +86,15 @@ void sound_open() {
 }
 
 void sound_close() {
+    // Everything at once: nothing is left to wait for.
     Mix_HaltChannel(-1);
-    // A release whose timer is still due is waited for (it is at most 1100 ms
-    // away) rather than cancelled: SDL cannot tell whether a removed timer's
-    // callback is already running, and waiting keeps every chunk freed once,
-    // before the device closes.
     while (Release* release = pending) {
-        if (release->timed) {
-            while (!release->done.load(std::memory_order_acquire))
-                SDL_Delay(1);
-        } else {
-            Mix_FreeChunk(release->chunk);
-            std::free(release->samples);
-        }
+        free_noise(release->chunk, release->samples);
         pending = release->next;
         delete release;
     }
     if (current_noise) {
-        Mix_FreeChunk(current_noise);
-        std::free(noise_samples);
+        free_noise(current_noise, noise_samples);
         current_noise = nullptr;
         noise_samples = nullptr;
     }
@@ -130,12 +106,13 @@ void sound_close() {
     Mix_CloseAudio();
 }
 
-void open(lua_State* L) {
+int open(lua_State* L) {
     luaL_register(L, "snd", kSndFunctions);
     lua_pop(L, 1);
+    return 0;
 }
 
-void music_play(const char* name, bool loop) {
+void music_play(const char* name, bool loop, const char* where) {
     if (current_music) {
         // Halting first: freeing a music that is fading out would block until
         // the fade has ended.
@@ -146,7 +123,7 @@ void music_play(const char* name, bool loop) {
     std::string relative = std::string("Music/") + name + ".ogg";
     Mix_Music* music = Mix_LoadMUS(data_search::data_search(relative.c_str()));
     if (!music)
-        fatal("Error loading music: %s", SDL_GetError());
+        fatal("%sError loading music: %s", where, SDL_GetError());
     current_music = music;
     Mix_PlayMusic(music, loop ? -1 : 0);
 }
@@ -172,7 +149,7 @@ void fill_noise_samples(int16_t* samples, bool tone) {
 void noise_start(bool tone) {
     if (current_noise)
         return;
-    sweep_releases();
+    release_due_noises(SDL_GetTicks());
     int16_t* samples = static_cast<int16_t*>(std::malloc(kNoiseBytes));
     if (!samples)
         fatal("lol out of memory.");
@@ -197,17 +174,28 @@ void noise_start(bool tone) {
 void noise_stop() {
     if (!current_noise)
         return;
-    sweep_releases();
+    Uint32 now = SDL_GetTicks();
+    release_due_noises(now);
     Mix_FadeOutChannel(-1, kFadeMs);
-    Release* release = new (std::nothrow) Release{current_noise, noise_samples, {false}, true, pending};
+    Release* release = new (std::nothrow) Release{current_noise, noise_samples, now + kReleaseDelayMs, pending};
     if (!release)
         fatal("lol out of memory.");
     pending = release;
     current_noise = nullptr;
     noise_samples = nullptr;
-    // Without a timer the chunk waits for sound_close.
-    if (!SDL_AddTimer(kReleaseDelayMs, release_noise, release))
-        release->timed = false;
+}
+
+void release_due_noises(uint32_t now) {
+    Release** link = &pending;
+    while (Release* release = *link) {
+        if (is_due(release->due, now)) {
+            *link = release->next;
+            free_noise(release->chunk, release->samples);
+            delete release;
+        } else {
+            link = &release->next;
+        }
+    }
 }
 
 const Mix_Chunk* noise_chunk() { return current_noise; }
@@ -215,8 +203,7 @@ const Mix_Chunk* noise_chunk() { return current_noise; }
 int pending_releases() {
     int count = 0;
     for (Release* release = pending; release; release = release->next)
-        if (!release->done.load(std::memory_order_acquire))
-            ++count;
+        ++count;
     return count;
 }
 }  // namespace lib_sound

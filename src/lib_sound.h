@@ -14,23 +14,26 @@ constexpr uint32_t kNoiseBytes = kNoiseFrames * 4;
 
 // Opens the device (22050 Hz, signed 16-bit, stereo); fatal when it cannot.
 void sound_open();
-// Settles every stopped noise still waiting for its release, then closes the
-// device. Safe to call when the device was never opened.
+// Halts every sound and releases it at once (a stopped noise still fading
+// too), then closes the device. Safe to call when the device was never opened.
 void sound_close();
 // Registers the global `snd` with `music` and `noise`.
-void open(lua_State* L);
+int open(lua_State* L);
 
 // The work behind `snd`, callable without a script.
-void music_play(const char* name, bool loop);
+void music_play(const char* name, bool loop, const char* where = "");
 void music_fade();
 void noise_start(bool tone);
 void noise_stop();
+// Releases the stopped noises whose 1100 ms are up at `now` (SDL_GetTicks
+// time); the frame loop calls it every pass.
+void release_due_noises(uint32_t now);
 
 // One generator draw per frame, in frame order; `samples` holds 2 * kNoiseFrames values.
 void fill_noise_samples(int16_t* samples, bool tone);
 
 // For tests: the playing noise sound (nullptr when none) and how many stopped
-// ones are not yet released (by their timer or sound_close).
+// ones are not yet released.
 const Mix_Chunk* noise_chunk();
 int pending_releases();
 }  // namespace lib_sound

@@ -39,7 +39,9 @@ int l_load(lua_State* L) {
     bool want_high_detail = lua_gettop(L) >= 3 ? lua_toboolean(L, 3) : true;
     lua_util::push_object(L, kTypeName, nullptr);
     bool from_wiidata = false;
-    SDL_Surface* surface = gfx::load_image(name, &from_wiidata, want_high_detail);
+    luaL_where(L, 1);  // the calling script's place, for the fatal message
+    SDL_Surface* surface = gfx::load_image(name, &from_wiidata, want_high_detail, lua_tostring(L, -1));
+    lua_pop(L, 1);
     if (from_wiidata)
         detail = 2.0;
     double factor = 2.0 / detail;
@@ -187,10 +189,11 @@ const luaL_Reg kLibrary[] = {
 };
 }  // namespace
 
-void open(lua_State* L) {
+int open(lua_State* L) {
     luaL_register(L, "pbm", kLibrary);
     lua_pop(L, 1);
     lua_util::register_type(L, kTypeName, kMethods, l_gc);
+    return 0;
 }
 
 void push_surface(lua_State* L, SDL_Surface* surface, double detail) {

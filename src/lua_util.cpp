@@ -1,6 +1,9 @@
 #include "lua_util.h"
 
+#include "quit_signal.h"
+
 #include <cmath>
+#include <cstdio>
 
 namespace lua_util {
 
@@ -41,6 +44,75 @@ const char* error_text(lua_State* L, int index) {
     if (text)
         return text;
     return lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, index));
+}
+
+namespace {
+const char* const kTracebackKey = "traceback";
+const int kTracebackHead = 12;  // levels shown before the gap
+const int kTracebackTail = 10;  // levels shown after it
+
+// Builds the traceback as Lua's own debug.traceback does, from the level
+// that raised the error; stores it in the registry and returns the error
+// value unchanged, so the report shows the message as it was raised.
+int keep_traceback(lua_State* L) {
+    lua_Debug ar;
+    int top = lua_gettop(L);
+    bool first_part = true;
+    lua_pushliteral(L, "stack traceback:");
+    int level = 1;
+    while (lua_getstack(L, level++, &ar)) {
+        if (level > kTracebackHead && first_part) {
+            if (!lua_getstack(L, level + kTracebackTail, &ar)) {
+                level--;  // few enough levels: show them all
+            } else {
+                lua_pushliteral(L, "\n\t...");
+                while (lua_getstack(L, level + kTracebackTail, &ar))
+                    level++;
+            }
+            first_part = false;
+            continue;
+        }
+        lua_pushliteral(L, "\n\t");
+        lua_getinfo(L, "Snl", &ar);
+        lua_pushfstring(L, "%s:", ar.short_src);
+        if (ar.currentline > 0)
+            lua_pushfstring(L, "%d:", ar.currentline);
+        if (*ar.namewhat != '\0')
+            lua_pushfstring(L, " in function '%s'", ar.name);
+        else if (*ar.what == 'm')
+            lua_pushliteral(L, " in main chunk");
+        else if (*ar.what == 'C' || *ar.what == 't')
+            lua_pushliteral(L, " ?");
+        else
+            lua_pushfstring(L, " in function <%s:%d>", ar.short_src, ar.linedefined);
+        lua_concat(L, lua_gettop(L) - top);
+    }
+    lua_concat(L, lua_gettop(L) - top);
+    lua_setfield(L, LUA_REGISTRYINDEX, kTracebackKey);
+    lua_settop(L, 1);
+    return 1;
+}
+}  // namespace
+
+int traced_pcall(lua_State* L, int nargs, int nresults) {
+    int handler = lua_gettop(L) - nargs;
+    lua_pushnil(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, kTracebackKey);
+    lua_pushcfunction(L, keep_traceback);
+    lua_insert(L, handler);
+    int status = lua_pcall(L, nargs, nresults, handler);
+    lua_remove(L, handler);
+    // A script interrupted by a quit request ends quietly, as the quit does.
+    if (status != 0 && !quit_signal::requested()) {
+        // A memory error runs no handler, so there may be no traceback.
+        lua_getfield(L, LUA_REGISTRYINDEX, kTracebackKey);
+        if (const char* traceback = lua_tostring(L, -1))
+            std::fprintf(stderr, "%s\n", traceback);
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        lua_setfield(L, LUA_REGISTRYINDEX, kTracebackKey);
+    }
+    return status;
 }
 
 }  // namespace lua_util

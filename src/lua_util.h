@@ -27,4 +27,10 @@ int64_t check_int64(lua_State* L, int index, bool* in_range);
 
 // The error value at `index` as text, for fatal; never nullptr.
 const char* error_text(lua_State* L, int index);
+
+// lua_pcall with a message handler that keeps the stack traceback of the
+// error. On an error the traceback goes to standard error (for the fatal
+// report that follows, whose message is the last line) and the error value,
+// unchanged, is left on the stack as lua_pcall leaves it.
+int traced_pcall(lua_State* L, int nargs, int nresults);
 }  // namespace lua_util

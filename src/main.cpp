@@ -1,8 +1,11 @@
 // The start-up order and the frame loop.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "config.h"
 #include "fatal.h"
@@ -11,29 +14,54 @@
 #include "lib_sound.h"
 #include "noise.h"
 #include "platform/platform.h"
+#include "quit_signal.h"
 #include "runtime.h"
 #include "script_host.h"
 #include "window.h"
 
 namespace {
+// Started outside any game, the first failure would be the missing loading
+// image, which tells a newcomer nothing.
+void refuse_empty_folder() {
+    std::error_code ignored;
+    if (std::filesystem::exists("Config.lua", ignored) || std::filesystem::exists("data", ignored))
+        return;
+    fatal("%s",
+          "There is no game in this folder: it has no Config.lua and no data folder.\n"
+          "Start brindlemark from inside a game's folder, or make a new game with\n"
+          "tools/new-game.sh DIR in the Brindlemark repository and start it there.\n");
+}
+
 // Runs on every exit once registered: the normal end, fatal, and the
 // interpreter's panic exit.
 void runtime_shutdown() {
     fatal_exit_started();
+    quit_signal::stop_watching();
     lib_sound::sound_close();
     script_host::close_script_states();
     SDL_Quit();
+    // A finaliser failed while the states closed: the exit is already under
+    // way with status 0, and only this way can it end with 1.
+    if (fatal_failed_in_shutdown()) {
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
 }
 }  // namespace
 
 int game_main() {
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_TIMER | SDL_INIT_NOPARACHUTE) < 0)
+    // Prints reach a terminal or a pipe at once, in order with the errors.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    refuse_empty_folder();
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE) < 0)
         fatal("SDL failed to initialize properly: %s\n", SDL_GetError());
     std::atexit(runtime_shutdown);
+    quit_signal::install();
     window::init_window();
     SDL_JoystickEventState(SDL_ENABLE);
     SDL_EnableKeyRepeat(0, 0);
     noise::seed(static_cast<uint32_t>(std::time(nullptr)));
+    quit_signal::frame_begun();  // the start-up is watched as a pass is
     config::read_configuration();
     lib_sound::sound_open();
     script_host::start_script_states();
@@ -42,6 +70,9 @@ int game_main() {
     const frame_clock::Clock clock{SDL_GetTicks, SDL_Delay};
     frame_clock::Pacing pacing;
     for (;;) {
+        if (quit_signal::requested())
+            return 0;
+        quit_signal::frame_begun();
         bool drawn = frame_clock::begin_frame(pacing, runtime_flags & FLAG_ACTIVE, clock);
         SDL_Event event;
         while (SDL_PollEvent(&event))

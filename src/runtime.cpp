@@ -2,6 +2,7 @@
 
 #include "gfx.h"
 #include "input.h"
+#include "lib_sound.h"
 #include "script_host.h"
 
 uint8_t runtime_flags = 0;
@@ -40,6 +41,7 @@ void run_game_frame(bool drawn) {
     if (script_host::server_state())
         script_host::script_frame_step(script_host::server_state());
     input::end_input_frame();
+    lib_sound::release_due_noises(SDL_GetTicks());
     if (drawn && (runtime_flags & FLAG_ACTIVE)) {
         script_host::client_draw();
         gfx::present_screen();

@@ -1,13 +1,21 @@
 # Every fatal path of the start-up and of the callbacks ends with status 1 and
-# exactly its message on standard error; the shutdown still runs (the states
+# exactly its message on standard error, after the stack traceback where a
+# script raised the error while running; the shutdown still runs (the states
 # are closed, so their finalisers print).
 . "$E2E_DIR/lib.sh"
 
-# check NAME EXPECTED_STDERR: runs the fixture as it stands.
+# check NAME EXPECTED_MESSAGE [traced]: runs the fixture as it stands; with
+# "traced" the message must follow a traceback, otherwise it stands alone.
 check() {
   run_headless 10
   [ "$status" -eq 1 ] || fail "$1: status $status; stderr [$err_raw]"
-  [ "$err_raw" = "$2" ] || fail "$1: stderr was [$err_raw], expected [$2]"
+  split_traceback
+  [ "$message" = "$2" ] || fail "$1: message was [$message], expected [$2]; stderr [$err_raw]"
+  if [ "${3:-}" = traced ]; then
+    [ -n "$traceback" ] || fail "$1: no traceback before the message"
+  else
+    [ -z "$traceback" ] || fail "$1: unexpected traceback [$traceback]"
+  fi
 }
 
 # game NAME EXTRA EXPECTED: an idle game with EXTRA appended to init.lua.
@@ -15,7 +23,7 @@ game() {
   reset_fixture
   default_config
   GAME_EXTRA="$2" idle_game
-  check "$1" "$3"
+  check "$1" "$3" traced
 }
 
 reset_fixture
@@ -28,7 +36,7 @@ check "broken Config.lua" "Config.lua:1: unexpected symbol near '='"
 
 reset_fixture
 write Config.lua <<<'print("settings")'
-check "Config.lua calling a library" "Config.lua:1: attempt to call global 'print' (a nil value)"
+check "Config.lua calling a library" "Config.lua:1: attempt to call global 'print' (a nil value)" traced
 
 reset_fixture
 write Config.lua <<<'Keyboard = { [KEY.SPACE] = "jump" }'
@@ -58,7 +66,7 @@ reset_fixture
 default_config
 write data/init.lua <<<'include("lib.lua")'
 write base/lib.lua <<<'local x = nil; x.y = 1'
-check "error in an included file" "base/lib.lua:1: attempt to index local 'x' (a nil value)"
+check "error in an included file" "base/lib.lua:1: attempt to index local 'x' (a nil value)" traced
 
 # Errors in each callback of each state. Line 6 of init.lua is the first
 # line of the appended text.
@@ -99,4 +107,5 @@ if CLIENT then
 end' idle_game
 run_headless 2
 expect_status 1
-expect_err_raw "cannot open gone.lua: No such file or directory"
+split_traceback
+[ "$message" = "cannot open gone.lua: No such file or directory" ] || fail "fatal in a finaliser: stderr [$err_raw]"

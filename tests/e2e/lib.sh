@@ -68,8 +68,32 @@ run_headless() {
   err_raw=${err_raw%.}
 }
 
+# split_traceback [TEXT]: splits TEXT (default $err_raw) into $traceback (the
+# "stack traceback:" block a script error prints first, empty when there is
+# none) and $message (the rest, byte for byte: the message, as the error box
+# shows it).
+split_traceback() {
+  local text=${1-$err_raw}
+  traceback= message=$text
+  [[ $text == $'stack traceback:\n'* ]] || return 0
+  local rest=${text#*$'\n'}
+  traceback="stack traceback:"
+  while [[ $rest == $'\t'*$'\n'* ]]; do
+    traceback+=$'\n'"${rest%%$'\n'*}"
+    rest=${rest#*$'\n'}
+  done
+  message=$rest
+}
+
 expect_status() { [ "$status" -eq "$1" ] || fail "status $status, expected $1; stderr: $err"; }
-expect_err() { [ "$err" = "$1" ] || fail "stderr was [$err], expected [$1]"; }
+# expect_err TEXT: standard error is TEXT (trailing newlines aside), after
+# the stack traceback that a script's run error prints first.
+expect_err() {
+  split_traceback "$err"
+  local text=$message
+  while [[ $text == *$'\n' ]]; do text=${text%$'\n'}; done
+  [ "$text" = "$1" ] || fail "stderr was [$err], expected [$1]"
+}
 # expect_err_raw TEXT: standard error is exactly TEXT, trailing newline included.
 expect_err_raw() { [ "$err_raw" = "$1" ] || fail "stderr was [$err_raw], expected [$1]"; }
 expect_out_has() { grep -qF -- "$1" <<<"$out" || fail "stdout lacks [$1]; stdout: $out"; }

@@ -43,9 +43,10 @@ mapfile -t m < <(measure "rms 0.1 0.9;last")
 expect_within "music level" "${m[0]}" 9000 13000
 expect_within "end of the music played once" "${m[1]}" 0.95 1.1
 
-# A missing file is fatal, with SDL's reason and no line break at the end.
+# A missing file is fatal, naming the call's place, with SDL's reason and no
+# line break at the end.
 game 'snd.music("absent", true)' ''
 run_headless 10
 expect_status 1
-case "$err" in "Error loading music: "?*absent.ogg*) ;; *) fail "stderr was [$err]" ;; esac
+case "$err" in "data/init.lua:8: Error loading music: "?*absent.ogg*) ;; *) fail "stderr was [$err]" ;; esac
 [ "${err_raw: -1}" != $'\n' ] || fail "the message ends with a line break"

@@ -49,4 +49,4 @@ LUA
 idle_game
 run_headless 10
 expect_status 1
-case "$err" in "Client: "*"stopped at frame 10"*) ;; *) fail "stderr was [$err]" ;; esac
+case "$err" in "stack traceback:"*$'\nClient: '*"stopped at frame 10"*) ;; *) fail "stderr was [$err]" ;; esac

@@ -13,14 +13,19 @@ run_until_box() {
   box=$(wait_window Error) || fail "no window named Error"
   sleep 0.5
   kill -0 "$game_pid" 2>/dev/null || fail "the process did not wait for the box"
-  [ "$(cat "$fixture/.err")" = "Client: the bridge is out" ] || fail "stderr before the box on $DISPLAY: [$(cat "$fixture/.err")]"
+  # The traceback comes first; the message, as the box shows it, is last.
+  err_raw=$(cat "$fixture/.err"; echo .) && err_raw=${err_raw%.}
+  split_traceback
+  [ -n "$traceback" ] && [ "$message" = "Client: the bridge is out" ] ||
+    fail "stderr before the box on $DISPLAY: [$err_raw]"
 }
 
 # finish: waits for the process to end after the box closed; checks status 1.
 finish() {
   wait_game 10 "$1 (closing the box)"
   expect_status 1
-  expect_err "Client: the bridge is out"
+  split_traceback
+  [ "$message" = "Client: the bridge is out" ] || fail "$1: stderr [$err_raw]"
 }
 
 run_until_box

@@ -99,7 +99,7 @@ protected:
     void SetUp() override {
         // Never a real device, whatever the runner passes on.
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_TIMER | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
+        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
         lib_sound::sound_open();
         L = luaL_newstate();
         luaL_openlibs(L);
@@ -161,14 +161,20 @@ TEST_F(Snd, NoiseStartsOnceKeepsItsVariantAndStopsWithNil) {
 }
 
 TEST_F(Snd, StoppedNoiseFadesAndIsReleasedAfterItsDelay) {
+    Uint32 before = SDL_GetTicks();
     EXPECT_EQ(run("snd.noise(false) snd.noise(nil)"), "");
+    Uint32 after = SDL_GetTicks();
     EXPECT_EQ(lib_sound::noise_chunk(), nullptr);
     EXPECT_EQ(lib_sound::pending_releases(), 1);
-    SDL_Delay(700);
+    EXPECT_EQ(Mix_Playing(-1), 1);  // fading
+    lib_sound::release_due_noises(before + 1099);
     EXPECT_EQ(lib_sound::pending_releases(), 1);
-    SDL_Delay(1000);
+    // Nothing but the frame loop releases it, however long it waits.
+    SDL_Delay(1200);
+    EXPECT_EQ(lib_sound::pending_releases(), 1);
+    EXPECT_EQ(Mix_Playing(-1), 0);  // the fade has ended
+    lib_sound::release_due_noises(after + 1100);
     EXPECT_EQ(lib_sound::pending_releases(), 0);
-    EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
 TEST_F(Snd, NewNoisePlaysWhenEveryChannelHoldsAFadingOne) {
@@ -185,8 +191,8 @@ TEST_F(Snd, NewNoisePlaysWhenEveryChannelHoldsAFadingOne) {
 }
 
 TEST_F(Snd, CloseSettlesReleasesStillPending) {
-    // Several stopped noises, all still due; closing must release each once
-    // before the device goes (the sanitizer build checks the "once").
+    // Several stopped noises, all still fading; closing releases each once
+    // at once (the sanitizer build checks the "once").
     EXPECT_EQ(run("for i = 1, 3 do snd.noise(i == 2) snd.noise(nil) end snd.noise(true)"), "");
     EXPECT_EQ(lib_sound::pending_releases(), 3);
     lib_sound::sound_close();
@@ -221,7 +227,9 @@ using SndDeathTest = Snd;
 
 TEST_F(SndDeathTest, MissingMusicIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(run("snd.music('no such tune', true)"), ::testing::ExitedWithCode(1), "^Error loading music: [^\n]+$");
+    // The message names the calling script's place.
+    EXPECT_EXIT(run("snd.music('no such tune', true)"), ::testing::ExitedWithCode(1),
+                "^\\[string \"snd.music\\('no such tune', true\\)\"\\]:1: Error loading music: [^\n]+$");
 }
 
 TEST(SoundOpenDeathTest, NoDeviceIsFatal) {

@@ -9,6 +9,7 @@
 #include "config.h"
 #include "gfx.h"
 #include "input.h"
+#include "registry_keys.h"
 #include "runtime.h"
 #include "temp_dir.h"
 
@@ -46,7 +47,7 @@ protected:
         return s;
     }
     static int registry_queue_length(lua_State* L) {
-        lua_getfield(L, LUA_REGISTRYINDEX, "NetRecv");
+        lua_getfield(L, LUA_REGISTRYINDEX, registry_keys::kNetInbox);
         int n = static_cast<int>(lua_objlen(L, -1));
         lua_pop(L, 1);
         return n;
@@ -217,7 +218,9 @@ TEST_F(ScriptHost, CallbackErrorsCarryTheStateName) {
                                "GAME = {} function GAME:Init() end function GAME:Think() end "
                                "function GAME:Draw() end function GAME:NetRecv() end ") +
                            c.first;
-        EXPECT_EXIT((start(game), frames(3), std::exit(0)), ::testing::ExitedWithCode(1), c.second);
+        // A run error's traceback comes first: the message is the last line.
+        std::string last_line = std::string("(^|\n)") + (c.second + 1);
+        EXPECT_EXIT((start(game), frames(3), std::exit(0)), ::testing::ExitedWithCode(1), last_line);
     }
 }
 
