@@ -238,7 +238,7 @@ GAME = nil
 // data folders, confined to the game folder, never standard input; and a
 // refused name says the same whether or not something is there.
 TEST_F(ScriptHost, ScriptFilesAreLookedUpAndConfined) {
-    std::string outside = dir.path() + "-outside.lua";
+    std::string outside = dir.path().string() + "-outside.lua";
     std::FILE* f = std::fopen(outside.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("return 'escaped'", f);
