@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build
-# (unit, language and end-to-end tests), a short run of the compiler and
+# (unit, language and end-to-end tests, and the Lua 5.1 test suite when it
+# sits beside the checkout in ../shared/lua5.1-tests), a short run of the compiler and
 # loader fuzzers, then the unit and language tests again built with
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
@@ -10,6 +11,8 @@ tools/setup.sh
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+suite=$(sed -n 's/^BM_LUA51_TESTS:PATH=//p' build/CMakeCache.txt)
+[ -f "$suite/all.lua" ] || echo "Lua 5.1 test suite not found at $suite: its files are skipped"
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
