@@ -70,8 +70,13 @@ endforeach()
 # The interpreter is C: script errors unwind with longjmp.
 add_library(lua51 STATIC ${lua_sources})
 target_include_directories(lua51 SYSTEM PUBLIC "${LUA_DIR}/src" "${LUA_DIR}/etc")
-target_compile_definitions(lua51 PUBLIC LUA_USE_POSIX LUA_USE_DLOPEN)
-target_link_libraries(lua51 PUBLIC m ${CMAKE_DL_LIBS})
+if(WIN32)
+  # long is 32 bits on Win64: %d in string.format needs long long there.
+  target_compile_definitions(lua51 PUBLIC LUA_USELONGLONG)
+else()
+  target_compile_definitions(lua51 PUBLIC LUA_USE_POSIX LUA_USE_DLOPEN)
+  target_link_libraries(lua51 PUBLIC m ${CMAKE_DL_LIBS})
+endif()
 set_target_properties(lua51 PROPERTIES C_STANDARD 99 POSITION_INDEPENDENT_CODE ON)
 
 add_executable(bmlua "${LUA_DIR}/src/lua.c")

@@ -8,6 +8,7 @@
 #include "input.h"
 #include "lua_util.h"
 #include "runtime.h"
+#include "script_memory.h"
 
 namespace config {
 // clang-format off
@@ -174,7 +175,7 @@ void clear_key_bindings() { bindings.clear(); }
 
 void read_configuration() {
     configured_scale = 1;
-    lua_State* L = luaL_newstate();
+    lua_State* L = script_memory::open_state(script_memory::configured_ceiling());
     if (!L)
         fatal("%s", "Not enough memory for the configuration state");
     lua_createtable(L, 0, input::kButtonCount);
@@ -201,6 +202,6 @@ void read_configuration() {
     read_render(L);
     read_wii(L);
     read_keyboard(L);
-    lua_close(L);
+    script_memory::close_state(L);
 }
 }  // namespace config

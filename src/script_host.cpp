@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+
 #include "data_search.h"
 #include "fatal.h"
 #include "input.h"
@@ -12,6 +13,7 @@
 #include "lib_sound.h"
 #include "lib_surface.h"
 #include "lua_util.h"
+#include "script_memory.h"
 
 namespace script_host {
 namespace {
@@ -108,7 +110,7 @@ void open_library(lua_State* L, lua_CFunction opener, const char* name) {
 }  // namespace
 
 lua_State* open_script_state(Role role) {
-    lua_State* L = luaL_newstate();
+    lua_State* L = script_memory::open_state(script_memory::configured_ceiling());
     if (!L)
         fatal("%s", "Not enough memory for a script state");
     open_library(L, luaopen_base, "");
@@ -201,11 +203,11 @@ void close_script_states() {
     // Forgotten before closing, so a finaliser that reaches for a state finds none.
     if (lua_State* L = client) {
         client = nullptr;
-        lua_close(L);
+        script_memory::close_state(L);
     }
     if (lua_State* L = server) {
         server = nullptr;
-        lua_close(L);
+        script_memory::close_state(L);
     }
 }
 

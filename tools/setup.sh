@@ -5,9 +5,11 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 lua_tarball=lua5.1_5.1.5.orig.tar.gz
 lua_sha256=2640fc56a795f29d28ef15e13c34a47e223960b0240e8cb0a82d9b0738695333
-packages=(build-essential cmake pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libx11-dev
+packages=(build-essential cmake pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libx11-dev libmimalloc-dev
   libgtest-dev googletest clang libclang-rt-dev clang-format
-  xvfb xdotool x11-apps x11-utils imagemagick sox libsox-fmt-all dpkg-dev patch)
+  xvfb xdotool x11-apps x11-utils imagemagick sox libsox-fmt-all dpkg-dev patch
+  gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 wine wine64 fonts-wine
+  libxrandr2 libxrender1 libxi6 libxcursor1 zip)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -41,7 +43,7 @@ have_tarball() {
 }
 
 updated=0
-if [ ${#missing[@]} -gt 0 ] || ! have_tarball; then
+if [ ${#missing[@]} -gt 0 ] || ! have_tarball || ! "$top/tools/setup-win64.sh" --have-sources; then
   enable_sources
   "${sudo_cmd[@]}" apt-get update -qq
   updated=1
@@ -57,4 +59,5 @@ if ! have_tarball; then
   echo "setup: $lua_tarball is missing or does not match SHA-256 $lua_sha256" >&2
   exit 1
 fi
+"$top/tools/setup-win64.sh"
 [ $updated -eq 1 ] && echo "setup: dependencies installed" || true
