@@ -81,5 +81,16 @@ set_target_properties(lua51 PROPERTIES C_STANDARD 99 POSITION_INDEPENDENT_CODE O
 
 add_executable(bmlua "${LUA_DIR}/src/lua.c")
 target_link_libraries(bmlua PRIVATE lua51)
+# Line editing and history in bmlua's interactive mode, as Debian's lua5.1 has.
+if(NOT WIN32)
+  find_path(READLINE_INCLUDE_DIR readline/readline.h)
+  find_library(READLINE_LIBRARY readline)
+  if(NOT READLINE_INCLUDE_DIR OR NOT READLINE_LIBRARY)
+    message(FATAL_ERROR "GNU readline not found (Debian's libreadline-dev); run tools/setup.sh")
+  endif()
+  target_compile_definitions(bmlua PRIVATE LUA_USE_READLINE)
+  target_include_directories(bmlua SYSTEM PRIVATE "${READLINE_INCLUDE_DIR}")
+  target_link_libraries(bmlua PRIVATE "${READLINE_LIBRARY}")
+endif()
 add_executable(bmluac "${LUA_DIR}/src/luac.c" "${LUA_DIR}/src/print.c")
 target_link_libraries(bmluac PRIVATE lua51)

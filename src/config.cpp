@@ -7,6 +7,7 @@
 #include "gfx.h"
 #include "input.h"
 #include "lua_util.h"
+#include "quit_signal.h"
 #include "runtime.h"
 #include "script_memory.h"
 
@@ -186,8 +187,10 @@ void read_configuration() {
     refuse_unknown_names(L, "BTN", "button");
     refuse_unknown_names(L, "KEY", "key");
 
+    quit_signal::watch(L);
     if (luaL_loadfile(L, "Config.lua") != 0 || lua_util::traced_pcall(L, 0, LUA_MULTRET) != 0)
         fatal("%s", lua_util::error_text(L, -1));
+    quit_signal::unwatch(L);
     lua_settop(L, 0);
 
     read_render(L);

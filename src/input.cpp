@@ -77,10 +77,11 @@ void end_input_frame() {
     released = 0;
 }
 
-void open(lua_State* L) {
+int open(lua_State* L) {
     lua_newtable(L);
     lua_setglobal(L, "input");
     set_button_table(L);
+    return 0;
 }
 
 void set_button_table(lua_State* L) {
@@ -91,6 +92,7 @@ void set_button_table(lua_State* L) {
         lua_setfield(L, -2, kButtonNames[b]);
     }
     lua_setglobal(L, "BTN");
+    return 0;
 }
 
 void reset() {

@@ -16,7 +16,7 @@ void count_held_frames();
 void publish_input(lua_State* client);
 void end_input_frame();
 // Creates the client globals `input` (empty) and `BTN`.
-void open(lua_State* client);
+int open(lua_State* client);
 // Creates the global `BTN`, each button name with its index, set from index
 // 0 to 15 into a new table; the client and the configuration state share it.
 void set_button_table(lua_State* L);

@@ -317,7 +317,7 @@ size_t trim_line(const char* line, size_t len) {
     return len;
 }
 
-void open(lua_State* L) {
+int open(lua_State* L) {
     lua_newtable(L);
     set_integer(L, "READ", kRead);
     set_integer(L, "WRITE", kWrite);
@@ -346,5 +346,6 @@ void open(lua_State* L) {
     lua_pop(L, 1);
 
     lua_util::register_type(L, kTypeName, kFileMethods);
+    return 0;
 }
 }  // namespace lib_file

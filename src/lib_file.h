@@ -8,7 +8,7 @@ namespace lib_file {
 // Sets IO, ENDIAN, SEEK, SIGNED and UNSIGNED, registers `io` (open, exists)
 // and the "FILE*" type, in that order. The state must not have Lua's own io
 // library opened: its file type has the same name.
-void open(lua_State* L);
+int open(lua_State* L);
 
 // The bits of an io.open mode.
 enum : unsigned { kRead = 1, kWrite = 2, kText = 4, kBinary = 8 };

@@ -1,10 +1,12 @@
 #include "lib_net.h"
 
 #include "lua_util.h"
+#include "registry_keys.h"
 
 namespace lib_net {
 namespace {
-const char kHeldKey[] = "NetHeld";
+using registry_keys::kNetHeld;
+using registry_keys::kNetInbox;
 
 // Appends the string at the top of L to the list in L's registry under `key`
 // and pops it.
@@ -21,39 +23,44 @@ void append_to_registry_list(lua_State* L, const char* key) {
     lua_pop(L, 1);
 }
 
-int l_send(lua_State* L) {
-    auto role = static_cast<script_host::Role>(lua_tointeger(L, lua_upvalueindex(1)));
+lua_State* peer_of(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, registry_keys::kNetPeer);
+    auto peer = static_cast<lua_State*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return peer;
+}
+
+int l_client_send(lua_State* L) {
     size_t length;
-    if (role == script_host::Role::client) {
-        const char* msg = luaL_checklstring(L, 1, &length);
-        if (length == 0)
-            return 0;
-        lua_State* server = script_host::server_state();
-        if (server) {
-            net_deliver(server, script_host::Role::server, msg, length);
-        } else {
-            lua_settop(L, 1);
-            append_to_registry_list(L, kHeldKey);
-        }
+    const char* msg = luaL_checklstring(L, 1, &length);
+    if (length == 0)
         return 0;
+    if (lua_State* server = peer_of(L)) {
+        net_deliver(server, Side::server, msg, length);
+    } else {
+        lua_settop(L, 1);
+        append_to_registry_list(L, kNetHeld);
     }
+    return 0;
+}
+
+int l_server_send(lua_State* L) {
+    size_t length;
     bool in_range;
     int64_t uid = lua_util::check_int64(L, 1, &in_range);
     const char* msg = luaL_checklstring(L, 2, &length);
-    lua_State* client = script_host::client_state();
+    lua_State* client = peer_of(L);
     if (length == 0 || !in_range || uid != 0 || !client)
         return 0;
-    net_deliver(client, script_host::Role::client, msg, length);
+    net_deliver(client, Side::client, msg, length);
     return 0;
 }
-}  // namespace
 
-void open(lua_State* L, script_host::Role role) {
+void open_net(lua_State* L, lua_CFunction send) {
     lua_createtable(L, 0, 2);
     lua_pushboolean(L, 1);
     lua_setfield(L, -2, "offline");
-    lua_pushinteger(L, static_cast<lua_Integer>(role));
-    lua_pushcclosure(L, l_send, 1);
+    lua_pushcfunction(L, send);
     lua_setfield(L, -2, "send");
     lua_setglobal(L, "net");
     lua_createtable(L, 0, 2);
@@ -62,10 +69,31 @@ void open(lua_State* L, script_host::Role role) {
     lua_pushinteger(L, 2);
     lua_setfield(L, -2, "ORDERED");
     lua_setglobal(L, "NET");
+    lua_newtable(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, kNetInbox);
+}
+}  // namespace
+
+int open_client(lua_State* L) {
+    open_net(L, l_client_send);
+    return 0;
 }
 
-void net_deliver(lua_State* recipient, script_host::Role recipient_role, const char* bytes, size_t length) {
-    if (recipient_role == script_host::Role::server) {
+int open_server(lua_State* L) {
+    open_net(L, l_server_send);
+    return 0;
+}
+
+void set_peer(lua_State* L, lua_State* peer) {
+    if (peer)
+        lua_pushlightuserdata(L, peer);
+    else
+        lua_pushnil(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, registry_keys::kNetPeer);
+}
+
+void net_deliver(lua_State* recipient, Side recipient_side, const char* bytes, size_t length) {
+    if (recipient_side == Side::server) {
         lua_createtable(recipient, 0, 2);
         lua_pushinteger(recipient, 0);
         lua_setfield(recipient, -2, "uid");
@@ -74,23 +102,23 @@ void net_deliver(lua_State* recipient, script_host::Role recipient_role, const c
     } else {
         lua_pushlstring(recipient, bytes, length);
     }
-    append_to_registry_list(recipient, "NetRecv");
+    append_to_registry_list(recipient, kNetInbox);
 }
 
 void deliver_held(lua_State* client, lua_State* server) {
-    lua_getfield(client, LUA_REGISTRYINDEX, kHeldKey);
+    lua_getfield(client, LUA_REGISTRYINDEX, kNetHeld);
     if (lua_istable(client, -1)) {
         int n = static_cast<int>(lua_objlen(client, -1));
         for (int i = 1; i <= n; i++) {
             lua_rawgeti(client, -1, i);
             size_t length;
             const char* msg = lua_tolstring(client, -1, &length);
-            net_deliver(server, script_host::Role::server, msg, length);
+            net_deliver(server, Side::server, msg, length);
             lua_pop(client, 1);
         }
     }
     lua_pop(client, 1);
     lua_pushnil(client);
-    lua_setfield(client, LUA_REGISTRYINDEX, kHeldKey);
+    lua_setfield(client, LUA_REGISTRYINDEX, kNetHeld);
 }
 }  // namespace lib_net

@@ -3,15 +3,23 @@
 #include <cstddef>
 #include <lua.hpp>
 
-#include "script_host.h"
-
 namespace lib_net {
-// Sets the globals `net` (offline, send bound to `role`) and `NET`.
-void open(lua_State* L, script_host::Role role);
-// Appends one message to the recipient's queue: {uid = 0, msg = ...} for the
+// Set the globals `net` (offline, send) and `NET`, and an empty inbox. The
+// client's send(msg) goes to the server, the server's send(uid, msg) to the
+// client; both reach the other state through its peer link.
+int open_client(lua_State* L);
+int open_server(lua_State* L);
+
+// Links the state `L` to the other one, `peer` (nullptr: none). The host sets
+// it when both exist and clears it before closing either; a client without
+// a peer holds what it sends.
+void set_peer(lua_State* L, lua_State* peer);
+
+enum class Side { client, server };
+// Appends one message to the recipient's inbox: {uid = 0, msg = ...} for the
 // server, the string itself for the client.
-void net_deliver(lua_State* recipient, script_host::Role recipient_role, const char* bytes, size_t length);
+void net_deliver(lua_State* recipient, Side recipient_side, const char* bytes, size_t length);
 // Messages the client sends before the server state exists are held in the
-// client; this moves them, in order, into the new server's queue.
+// client; this moves them, in order, into the new server's inbox.
 void deliver_held(lua_State* client, lua_State* server);
 }  // namespace lib_net

@@ -108,7 +108,10 @@ const luaL_Reg kMethods[] = {
 };
 }  // namespace
 
-void open(lua_State* L) { lua_util::register_type(L, kTypeName, kMethods); }
+int open(lua_State* L) {
+    lua_util::register_type(L, kTypeName, kMethods);
+    return 0;
+}
 
 void push_map(lua_State* L, int surface_index, Image* image, int x, int y) {
     surface_index = surface_index < 0 ? lua_gettop(L) + surface_index + 1 : surface_index;

@@ -8,7 +8,7 @@ namespace lib_pixelmap {
 extern const char* const kTypeName;  // "PixelMap"
 
 // Registers the PixelMap type.
-void open(lua_State* L);
+int open(lua_State* L);
 
 // Locks `image` (held by the SDL_Surface object at `surface_index`) and pushes
 // a PixelMap on it with its origin at surface pixel (x, y). The map keeps the

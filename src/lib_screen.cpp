@@ -136,12 +136,13 @@ const luaL_Reg kFunctions[] = {
 };
 }  // namespace
 
-void open(lua_State* L) {
+int open(lua_State* L) {
     luaL_newmetatable(L, "screen");
     lua_pushvalue(L, -1);
     lua_setfield(L, -2, "__index");
     luaL_register(L, nullptr, kFunctions);
     lua_pop(L, 1);
+    return 0;
 }
 
 TileRequest make_request(const SDL_Surface* image, const double* const* src, const double* const* dst) {

@@ -7,7 +7,7 @@
 
 namespace lib_screen {
 // Creates the screen table (clear, draw) and keeps it in the registry under "screen".
-void open(lua_State* L);
+int open(lua_State* L);
 
 // A screen.draw request in logical-screen pixels: the source area of the image,
 // already reduced into the image for x and y, and where its top left lands.

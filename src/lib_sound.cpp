@@ -106,9 +106,10 @@ void sound_close() {
     Mix_CloseAudio();
 }
 
-void open(lua_State* L) {
+int open(lua_State* L) {
     luaL_register(L, "snd", kSndFunctions);
     lua_pop(L, 1);
+    return 0;
 }
 
 void music_play(const char* name, bool loop, const char* where) {

@@ -18,7 +18,7 @@ void sound_open();
 // too), then closes the device. Safe to call when the device was never opened.
 void sound_close();
 // Registers the global `snd` with `music` and `noise`.
-void open(lua_State* L);
+int open(lua_State* L);
 
 // The work behind `snd`, callable without a script.
 void music_play(const char* name, bool loop, const char* where = "");

@@ -190,10 +190,11 @@ const luaL_Reg kLibrary[] = {
 };
 }  // namespace
 
-void open(lua_State* L) {
+int open(lua_State* L) {
     luaL_register(L, "pbm", kLibrary);
     lua_pop(L, 1);
     lua_util::register_type(L, kTypeName, kMethods);
+    return 0;
 }
 
 void push_surface(lua_State* L, SDL_Surface* surface, double detail) {

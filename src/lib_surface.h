@@ -18,7 +18,7 @@ struct Image {
 };
 
 // Registers pbm and the SDL_Surface type.
-void open(lua_State* L);
+int open(lua_State* L);
 
 // Pushes a new SDL_Surface object owning `surface` (with one holder).
 void push_surface(lua_State* L, SDL_Surface* surface, double detail);

@@ -1,5 +1,7 @@
 #include "lua_util.h"
 
+#include "quit_signal.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -119,7 +121,8 @@ int traced_pcall(lua_State* L, int nargs, int nresults) {
     lua_insert(L, handler);
     int status = lua_pcall(L, nargs, nresults, handler);
     lua_remove(L, handler);
-    if (status != 0) {
+    // A script interrupted by a quit request ends quietly, as the quit does.
+    if (status != 0 && !quit_signal::requested()) {
         // A memory error runs no handler, so there may be no traceback.
         lua_getfield(L, LUA_REGISTRYINDEX, kTracebackKey);
         if (const char* traceback = lua_tostring(L, -1))

@@ -14,6 +14,7 @@
 #include "lib_sound.h"
 #include "noise.h"
 #include "platform/platform.h"
+#include "quit_signal.h"
 #include "runtime.h"
 #include "script_host.h"
 #include "window.h"
@@ -35,9 +36,16 @@ void refuse_empty_folder() {
 // interpreter's panic exit.
 void runtime_shutdown() {
     fatal_exit_started();
+    quit_signal::stop_watching();
     lib_sound::sound_close();
     script_host::close_script_states();
     SDL_Quit();
+    // A finaliser failed while the states closed: the exit is already under
+    // way with status 0, and only this way can it end with 1.
+    if (fatal_failed_in_shutdown()) {
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
 }
 }  // namespace
 
@@ -45,13 +53,15 @@ int game_main() {
     // Prints reach a terminal or a pipe at once, in order with the errors.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     refuse_empty_folder();
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_TIMER | SDL_INIT_NOPARACHUTE) < 0)
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE) < 0)
         fatal("SDL failed to initialize properly: %s\n", SDL_GetError());
     std::atexit(runtime_shutdown);
+    quit_signal::install();
     window::init_window();
     SDL_JoystickEventState(SDL_ENABLE);
     SDL_EnableKeyRepeat(0, 0);
     noise::seed(static_cast<uint32_t>(std::time(nullptr)));
+    quit_signal::frame_begun();  // the start-up is watched as a pass is
     config::read_configuration();
     lib_sound::sound_open();
     script_host::start_script_states();
@@ -60,6 +70,9 @@ int game_main() {
     const frame_clock::Clock clock{SDL_GetTicks, SDL_Delay};
     frame_clock::Pacing pacing;
     for (;;) {
+        if (quit_signal::requested())
+            return 0;
+        quit_signal::frame_begun();
         bool drawn = frame_clock::begin_frame(pacing, runtime_flags & FLAG_ACTIVE, clock);
         SDL_Event event;
         while (SDL_PollEvent(&event))

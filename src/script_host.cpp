@@ -13,6 +13,8 @@
 #include "lib_sound.h"
 #include "lib_surface.h"
 #include "lua_util.h"
+#include "quit_signal.h"
+#include "registry_keys.h"
 #include "script_memory.h"
 
 namespace script_host {
@@ -26,7 +28,7 @@ const char* state_name(lua_State* L) { return is_client(L) ? "Client" : "Server"
 int l_include(lua_State* L) {
     const char* name = luaL_checklstring(L, 1, nullptr);
     lua_settop(L, 1);  // keeps the name alive; index 1
-    lua_pushfstring(L, "include:%s", name);
+    lua_pushfstring(L, "%s%s", registry_keys::kIncludePrefix, name);
     lua_pushvalue(L, 2);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (!lua_isnil(L, -1))
@@ -96,47 +98,80 @@ void start_game(lua_State* L, bool take_title) {
         lua_pop(L, 1);
     }
     lua_pushvalue(L, game);
-    lua_setfield(L, LUA_REGISTRYINDEX, "GAME");
+    lua_setfield(L, LUA_REGISTRYINDEX, registry_keys::kGame);
     if (lua_istable(L, game))
         call_method(L, game, "Init", 0);
     lua_settop(L, 0);
 }
 
-void open_library(lua_State* L, lua_CFunction opener, const char* name) {
-    lua_pushcfunction(L, opener);
-    lua_pushstring(L, name);
-    lua_call(L, 1, 0);
+void set_role_globals(lua_State* L, bool client) {
+    lua_pushboolean(L, client);
+    lua_setglobal(L, "CLIENT");
+    lua_pushboolean(L, !client);
+    lua_setglobal(L, "SERVER");
+    lua_pushcfunction(L, l_include);
+    lua_setglobal(L, "include");
 }
+
+int open_client_globals(lua_State* L) {
+    set_role_globals(L, true);
+    return 0;
+}
+
+int open_server_globals(lua_State* L) {
+    set_role_globals(L, false);
+    return 0;
+}
+
+enum Roles : unsigned { kClient = 1, kServer = 2, kBoth = kClient | kServer };
+
+struct LibrarySpec {
+    const char* name;  // passed to the opener, as Lua's own linit.c does
+    lua_CFunction open;
+    unsigned roles;
+};
+
+// Which libraries each state opens, in order.
+const LibrarySpec kLibraries[] = {
+    {"", luaopen_base, kBoth},
+    {LUA_TABLIBNAME, luaopen_table, kBoth},
+    {LUA_STRLIBNAME, luaopen_string, kBoth},
+    {LUA_MATHLIBNAME, luaopen_math, kBoth},
+    {"input", input::open, kClient},
+    {"io", lib_file::open, kBoth},
+    {"net", lib_net::open_client, kClient},
+    {"net", lib_net::open_server, kServer},
+    {"", open_client_globals, kClient},  // CLIENT, SERVER, include
+    {"", open_server_globals, kServer},
+    {"pbm", lib_surface::open, kClient},
+    {"screen", lib_screen::open, kClient},
+    {"PixelMap", lib_pixelmap::open, kClient},
+    {"snd", lib_sound::open, kClient},
+};
 }  // namespace
 
 lua_State* open_script_state(Role role) {
     lua_State* L = script_memory::open_state(script_memory::configured_ceiling());
     if (!L)
         fatal("%s", "Not enough memory for a script state");
-    open_library(L, luaopen_base, "");
-    open_library(L, luaopen_table, LUA_TABLIBNAME);
-    open_library(L, luaopen_string, LUA_STRLIBNAME);
-    open_library(L, luaopen_math, LUA_MATHLIBNAME);
-    lua_settop(L, 0);
-    if (role == Role::client)
-        input::open(L);
-    lib_file::open(L);
-    lib_net::open(L, role);
-    lua_pushboolean(L, role == Role::client);
-    lua_setglobal(L, "CLIENT");
-    lua_pushboolean(L, role == Role::server);
-    lua_setglobal(L, "SERVER");
-    lua_pushcfunction(L, l_include);
-    lua_setglobal(L, "include");
-    if (role == Role::client) {
-        lib_surface::open(L);
-        lib_screen::open(L);
-        lib_pixelmap::open(L);
-        lib_sound::open(L);
+    const unsigned mask = role == Role::client ? kClient : kServer;
+    for (const LibrarySpec& lib : kLibraries) {
+        if (!(lib.roles & mask))
+            continue;
+        lua_pushcfunction(L, lib.open);
+        lua_pushstring(L, lib.name);
+        lua_call(L, 1, 0);
     }
-    lua_newtable(L);
-    lua_setfield(L, LUA_REGISTRYINDEX, "NetRecv");
+    quit_signal::watch(L);
     return L;
+}
+
+// A fatal error in a finaliser unwinds into the closing, which goes on.
+void close_script_state(lua_State* L) {
+    quit_signal::unwatch(L);
+    fatal_closing_state(L);
+    script_memory::close_state(L);
+    fatal_closing_state(nullptr);
 }
 
 void start_script_states() {
@@ -144,6 +179,8 @@ void start_script_states() {
     run_entry_script(client);
     start_game(client, true);
     server = open_script_state(Role::server);
+    lib_net::set_peer(client, server);
+    lib_net::set_peer(server, client);
     lib_net::deliver_held(client, server);
     run_entry_script(server);
     start_game(server, false);
@@ -153,10 +190,10 @@ void script_frame_step(lua_State* L) {
     if (!L)
         return;
     int base = lua_gettop(L);
-    lua_getfield(L, LUA_REGISTRYINDEX, "GAME");
+    lua_getfield(L, LUA_REGISTRYINDEX, registry_keys::kGame);
     int game = lua_gettop(L);
     if (lua_istable(L, game)) {
-        lua_getfield(L, LUA_REGISTRYINDEX, "NetRecv");
+        lua_getfield(L, LUA_REGISTRYINDEX, registry_keys::kNetInbox);
         int queue = lua_gettop(L);
         int n = static_cast<int>(lua_objlen(L, queue));
         if (n > 0) {
@@ -179,7 +216,7 @@ void script_frame_step(lua_State* L) {
             }
         }
         lua_newtable(L);
-        lua_setfield(L, LUA_REGISTRYINDEX, "NetRecv");
+        lua_setfield(L, LUA_REGISTRYINDEX, registry_keys::kNetInbox);
         call_method(L, game, "Think", 0);
     }
     lua_settop(L, base);
@@ -190,10 +227,10 @@ void client_draw() {
     if (!client)
         return;
     int base = lua_gettop(client);
-    lua_getfield(client, LUA_REGISTRYINDEX, "GAME");
+    lua_getfield(client, LUA_REGISTRYINDEX, registry_keys::kGame);
     int game = lua_gettop(client);
     if (lua_istable(client, game)) {
-        lua_getfield(client, LUA_REGISTRYINDEX, "screen");
+        lua_getfield(client, LUA_REGISTRYINDEX, registry_keys::kScreen);
         call_method(client, game, "Draw", 1);
     }
     lua_settop(client, base);
@@ -203,11 +240,13 @@ void close_script_states() {
     // Forgotten before closing, so a finaliser that reaches for a state finds none.
     if (lua_State* L = client) {
         client = nullptr;
-        script_memory::close_state(L);
+        if (server)
+            lib_net::set_peer(server, nullptr);
+        close_script_state(L);
     }
     if (lua_State* L = server) {
         server = nullptr;
-        script_memory::close_state(L);
+        close_script_state(L);
     }
 }
 

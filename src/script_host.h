@@ -5,8 +5,11 @@
 namespace script_host {
 enum class Role { client, server };
 
-// A new state with the libraries of its role.
+// A new state with the libraries of its role, opened in the order the one
+// library table gives; every test fixture builds its states this way too.
 lua_State* open_script_state(Role role);
+// Closes a state made by open_script_state.
+void close_script_state(lua_State* L);
 // Creates the client state, runs init.lua, takes GAME.Title as the caption
 // and runs GAME:Init(); then the same (without the caption) for the server.
 void start_script_states();

@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 tools/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target brindlemark
+cmake --build build -j"$(nproc)" --target brindlemark bmlua bmluac
 game="$top/build/brindlemark"
 
 # A machine without a sound device (a server, a container, a virtual display)

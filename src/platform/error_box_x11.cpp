@@ -6,12 +6,17 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "quit_signal.h"
 
 namespace {
 constexpr int kMargin = 16;
@@ -111,6 +116,20 @@ bool on_button(const Box& b, int x, int y) {
     return x >= b.button_x && x < b.button_x + kButtonWidth && y >= b.button_y && y < b.button_y + kButtonHeight;
 }
 
+// Waits for the next event; false when a quit signal came first.
+bool next_event(Display* display, XEvent* event) {
+    int wake = quit_signal::wake_fd();
+    while (!XPending(display)) {
+        pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake, POLLIN, 0}};
+        if (poll(fds, wake >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
+            return false;
+        if (quit_signal::requested())
+            return false;
+    }
+    XNextEvent(display, event);
+    return true;
+}
+
 void run_box(Display* display, const char* caption, const char* message) {
     Box b{};
     b.display = display;
@@ -167,7 +186,8 @@ void run_box(Display* display, const char* caption, const char* message) {
     bool pressed_on_button = false;
     for (bool open = true; open;) {
         XEvent event;
-        XNextEvent(display, &event);
+        if (!next_event(display, &event))
+            break;
         switch (event.type) {
         case MapNotify:
             XSetInputFocus(display, b.window, RevertToPointerRoot, CurrentTime);

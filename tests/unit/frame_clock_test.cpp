@@ -42,11 +42,11 @@ TEST_F(FrameClock, StartUpBacklogSkips29PassesThenDrawsAndResynchronises) {
     EXPECT_EQ(pacing.late_frames, 30);
     EXPECT_EQ(pacing.frame_deadline, 5000u);
     // The next pass is on time again: drawn, the count back to 0, and the
-    // one after it is paced by 1 ms polls up to its deadline.
+    // one after it sleeps to a millisecond before its deadline, then polls.
     EXPECT_TRUE(pass());
     EXPECT_EQ(pacing.late_frames, 0);
     EXPECT_TRUE(pass());
-    EXPECT_EQ(delays, std::vector<uint32_t>(20, 1));
+    EXPECT_EQ(delays, (std::vector<uint32_t>{19, 1}));
     EXPECT_EQ(fake_now, 5020u);
 }
 
@@ -105,11 +105,38 @@ TEST_F(FrameClock, InactiveSleepsOnceAndNeverDraws) {
     EXPECT_EQ(pacing.frame_deadline, 55u);
 }
 
-TEST_F(FrameClock, ActivePollsInSteadyState) {
+TEST_F(FrameClock, ActiveSleepsToJustBeforeTheDeadlineThenPolls) {
     fake_now = 0;
     EXPECT_TRUE(pass(3));  // deadline 0: no wait, then 20
     EXPECT_TRUE(pass(3));
     EXPECT_EQ(fake_now, 23u);
-    EXPECT_EQ(delays, std::vector<uint32_t>(17, 1));
+    EXPECT_EQ(delays, (std::vector<uint32_t>{16, 1}));
     EXPECT_EQ(pacing.frame_deadline, 40u);
+    // A step that leaves a millisecond or two: 1 ms polls only.
+    delays.clear();
+    fake_now += 15;
+    EXPECT_TRUE(pass());
+    EXPECT_EQ(delays, (std::vector<uint32_t>{1, 1}));
+    EXPECT_EQ(fake_now, 40u);
+}
+
+// A real sleep may last longer than asked: the pass still starts at its
+// deadline or within the one millisecond the oversleep adds, never before.
+TEST_F(FrameClock, ActiveStartsWithinAMillisecondOfTheDeadlineWhenSleepsRunLong) {
+    static uint32_t wakes = 0;
+    const frame_clock::Clock oversleeping{fake_ticks, [](uint32_t ms) {
+                                              wakes++;
+                                              fake_now += ms + (wakes % 2);
+                                          }};
+    fake_now = 0;
+    for (uint32_t step = 0; step < 19; step++) {
+        SCOPED_TRACE(step);
+        uint32_t deadline = pacing.frame_deadline;
+        wakes = 0;
+        EXPECT_TRUE(frame_clock::begin_frame(pacing, true, oversleeping));
+        EXPECT_GE(fake_now, deadline);
+        EXPECT_LE(fake_now, deadline + 1);
+        EXPECT_LE(wakes, 3u);
+        fake_now += step;
+    }
 }

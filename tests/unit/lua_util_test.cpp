@@ -6,8 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "script_host.h"
-#include "temp_dir.h"
+#include "fixture.h"
 
 namespace {
 struct RoundCase {
@@ -68,18 +67,12 @@ TEST(LuaUtil, AgreesWithLuaToInteger) {
 // Runs `chunk` in the real client state, with the registered metatables as
 // globals; gives "" or the error.
 std::string run_in_client(const char* chunk) {
-    lua_State* L = script_host::open_script_state(script_host::Role::client);
-    if (!L)
-        return "no state";
+    fixture::ScriptState state(script_host::Role::client);
     for (const char* type : {"SDL_Surface", "PixelMap", "FILE*"}) {
-        luaL_getmetatable(L, type);
-        lua_setglobal(L, (std::string(type) == "FILE*" ? "FILE" : type));
+        luaL_getmetatable(state.L, type);
+        lua_setglobal(state.L, std::string(type) == "FILE*" ? "FILE" : type);
     }
-    std::string out;
-    if (luaL_dostring(L, chunk) != 0)
-        out = lua_tostring(L, -1);
-    lua_close(L);
-    return out;
+    return state.run(chunk);
 }
 
 // pairs() walks a table in an order that follows how it was built, and
@@ -124,7 +117,7 @@ assert(not rawequal(FILE.__gc, FILE.close), "FILE* __gc and close are one functi
 // With several bad arguments the error names the first one in the order the
 // function reads them, which is the order of its parameters.
 TEST(LuaUtil, ArgumentErrorsNameTheFirstBadArgument) {
-    TempDir dir;
+    fixture::TempFolder dir;
     EXPECT_EQ(run_in_client(R"LUA(
 local img = pbm.create(4, 4)
 local map = img:getPixels()
