@@ -92,7 +92,6 @@ void set_button_table(lua_State* L) {
         lua_setfield(L, -2, kButtonNames[b]);
     }
     lua_setglobal(L, "BTN");
-    return 0;
 }
 
 void reset() {
