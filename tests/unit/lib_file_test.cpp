@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "fixture.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -16,49 +18,8 @@ namespace {
 // state holding the libraries the game's states get.
 class FileLib : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/bm_file_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        fs::create_directory(root_ / "game");
-        old_cwd_ = fs::current_path();
-        fs::current_path(root_ / "game");
-        L = luaL_newstate();
-        const luaL_Reg libs[] = {{"", luaopen_base},
-                                 {LUA_TABLIBNAME, luaopen_table},
-                                 {LUA_STRLIBNAME, luaopen_string},
-                                 {LUA_MATHLIBNAME, luaopen_math}};
-        for (const auto& lib : libs) {
-            lua_pushcfunction(L, lib.func);
-            lua_pushstring(L, lib.name);
-            lua_call(L, 1, 0);
-        }
-        lib_file::open(L);
-    }
-    void TearDown() override {
-        lua_close(L);
-        fs::current_path(old_cwd_);
-        fs::remove_all(root_);
-    }
-
-    // Runs a chunk; "" when it succeeded, else the error text.
-    std::string run(const std::string& code) {
-        if (luaL_dostring(L, code.c_str()) == 0)
-            return "";
-        std::string err = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return err;
-    }
-    // The string the chunk returns (tostring of its first result).
-    std::string eval(const std::string& code) {
-        std::string err = run("local r = (function() " + code + " end)() _R = tostring(r)");
-        if (!err.empty())
-            return "error: " + err;
-        lua_getglobal(L, "_R");
-        std::string r = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return r;
-    }
+    std::string run(const std::string& code) { return state.run(code); }
+    std::string eval(const std::string& code) { return state.eval(code); }
 
     static void write_file(const fs::path& p, const std::string& bytes) {
         fs::create_directories(p.parent_path().empty() ? "." : p.parent_path());
@@ -69,8 +30,10 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    lua_State* L = nullptr;
-    fs::path root_, old_cwd_;
+    fixture::TempFolder folder{"game"};
+    fixture::ScriptState state{script_host::Role::server};
+    lua_State* L = state.L;
+    const fs::path root_ = folder.path();
 };
 
 bool ends_with(const std::string& s, const std::string& tail) {
@@ -433,4 +396,63 @@ TEST(FileLibNumbers, RoundTripEveryCountAndOrder) {
         }
     }
     std::fclose(f);
+}
+
+TEST_F(FileLib, WritesReportSuccessAndFailure) {
+    EXPECT_EQ(run("local f = io.open('w.bin', IO.WRITE)"
+                  "assert(f:putnum(1, 4) == true and f:putstr('ab') == true and f:close() == true)"
+                  "assert(select('#', f:close()) == 0)"
+                  "local r = io.open('w.bin', IO.READ) assert(r:putstr('x') == nil) assert(r:close() == true)"),
+              "");
+    EXPECT_EQ(read_file("base/w.bin"), std::string("\x01\x00\x00\x00"
+                                                   "ab",
+                                                   6));
+}
+
+TEST_F(FileLib, CountsBeyond32BitsAreArgumentErrors) {
+    write_file("base/big.bin", "old");
+    for (const char* count : {"2^32", "2^53", "1/0"}) {
+        SCOPED_TRACE(count);
+        std::string err = run(std::string("io.open('big.bin', IO.WRITE):putstr('', ") + count + ")");
+        EXPECT_NE(err.find("bad argument #2 to 'putstr' (length beyond the 32-bit range)"), std::string::npos) << err;
+    }
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(read_file("base/big.bin"), "");  // the files were collected whole, empty
+}
+
+// A file never grows beyond the cap; a write that would fails, and so does
+// the save, which leaves the old file in place.
+TEST_F(FileLib, WrittenFilesAreCapped) {
+    write_file("base/capped.bin", "old");
+    EXPECT_EQ(run("local f = io.open('capped.bin', IO.WRITE)"
+                  "assert(f:seek(2^30 - 2, SEEK.SET))"
+                  "assert(f:putstr('ab') == true)"
+                  "assert(f:putstr('c') == nil, 'beyond the cap')"
+                  "assert(f:putnum(1, 1) == nil, 'a failed file stays failed')"
+                  "assert(f:close() == nil)"),
+              "");
+    EXPECT_EQ(read_file("base/capped.bin"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator("base"), fs::directory_iterator()), 1);
+    EXPECT_EQ(run("local f = io.open('capped.bin', IO.WRITE) assert(f:putstr('', 2^30 + 1) == nil)"), "");
+}
+
+TEST_F(FileLib, ASaveIsSeenOnlyOnceClosed) {
+    write_file("base/slot.dat", "old");
+    EXPECT_EQ(run("w = io.open('slot.dat', IO.WRITE) assert(w:putstr('new'))"
+                  "assert(io.open('slot.dat', IO.READ):getstr(9) == 'old')"
+                  "assert(w:close())"
+                  "assert(io.open('slot.dat', IO.READ):getstr(9) == 'new')"),
+              "");
+}
+
+TEST_F(FileLib, FoldersAreNotFiles) {
+    fs::create_directories("base/scores.dat");
+    write_file("data/scores.dat", "data");
+    fs::create_directories("data/Music");
+    EXPECT_EQ(eval("return io.exists('Music')"), "false");
+    EXPECT_EQ(eval("return io.exists('')"), "false");
+    EXPECT_EQ(eval("return io.exists('scores.dat')"), "true");
+    EXPECT_EQ(eval("return io.open('scores.dat', IO.READ):getstr(9)"), "data");
+    EXPECT_EQ(eval("return io.open('scores.dat', IO.WRITE):tell()"), "nil");
+    EXPECT_EQ(eval("return io.open('', IO.WRITE):tell()"), "nil");
 }
