@@ -5,9 +5,11 @@
 #include <new>
 
 #include "gfx.h"
+#include "lib_file.h"
 #include "lib_pixelmap.h"
 #include "lua_util.h"
 #include "path_rules.h"
+#include "sdl_file.h"
 
 namespace lib_surface {
 const char* const kTypeName = "SDL_Surface";
@@ -166,9 +168,16 @@ int l_save(lua_State* L) {
     const char* path = luaL_checkstring(L, 2);
     if (!path_rules::path_allowed(path))
         return luaL_error(L, "%s", path_rules::kRefusedMessage);
-    if (SDL_RWops* file = SDL_RWFromFile(path, "wb"))
-        SDL_SaveBMP_RW(surface, file, 1);
-    return 0;
+    // Like every file a script writes: under base/, and in place only when whole.
+    lib_file::OpenFile opened = lib_file::open_script_file(path, lib_file::kWrite | lib_file::kBinary);
+    if (!opened.file)
+        return 0;
+    SDL_RWops* file = sdl_file::wrap(opened.file, false);
+    bool written = file && SDL_SaveBMP_RW(surface, file, 1) == 0;
+    if (!lib_file::close_script_file(opened, written) || !written)
+        return 0;
+    lua_pushboolean(L, true);
+    return 1;
 }
 
 const luaL_Reg kMethods[] = {

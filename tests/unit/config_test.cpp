@@ -88,13 +88,13 @@ TEST_F(Config, RenderAndWii) {
     EXPECT_EQ(runtime_flags, FLAG_FULLSCREEN | FLAG_HIGH_DETAIL);
     dir.write("data/f", "x");
     dir.write("wiidata/f", "x");
-    EXPECT_STREQ(data_search::data_search("f"), "wiidata/f");
+    EXPECT_EQ(data_search::data_search("f"), "wiidata/f");
 
     fixture::reset_globals();
     run("Render = { Resolution = 1920, Fullscreen = false } Wii = { Graphics = nil }");
     EXPECT_EQ(gfx::screen_scale(), 1) << "Resolution that is not a table is ignored";
     EXPECT_EQ(runtime_flags, 0);
-    EXPECT_STREQ(data_search::data_search("f"), "data/f");
+    EXPECT_EQ(data_search::data_search("f"), "data/f");
 
     fixture::reset_globals();
     run("Render = 'big' Wii = 5 Keyboard = 'none'");
