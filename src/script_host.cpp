@@ -169,6 +169,12 @@ lua_State* open_script_state(Role role) {
     lua_State* L = script_memory::open_state(script_memory::configured_ceiling());
     if (!L)
         fatal("%s", "Not enough memory for a script state");
+    open_libraries(L, role);
+    quit_signal::watch(L);
+    return L;
+}
+
+void open_libraries(lua_State* L, Role role) {
     const unsigned mask = role == Role::client ? kClient : kServer;
     for (const LibrarySpec& lib : kLibraries) {
         if (!(lib.roles & mask))
@@ -177,8 +183,6 @@ lua_State* open_script_state(Role role) {
         lua_pushstring(L, lib.name);
         lua_call(L, 1, 0);
     }
-    quit_signal::watch(L);
-    return L;
 }
 
 // A fatal error in a finaliser unwinds into the closing, which goes on.

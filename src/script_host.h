@@ -8,6 +8,8 @@ enum class Role { client, server };
 // A new state with the libraries of its role, opened in the order the one
 // library table gives; every test fixture builds its states this way too.
 lua_State* open_script_state(Role role);
+// Opens the libraries of `role` into a new state made some other way.
+void open_libraries(lua_State* L, Role role);
 // Closes a state made by open_script_state.
 void close_script_state(lua_State* L);
 // Creates the client state, runs init.lua, takes GAME.Title as the caption

@@ -13,7 +13,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
-JOBS=2 bench/fuzz/run.sh 20000
+JOBS=2 tests/fuzz/run.sh 20000
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBM_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs" --target unit_tests bmlua bmluac

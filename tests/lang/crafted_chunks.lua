@@ -3,8 +3,9 @@
 -- an ordinary error; none may confuse the machine about a value's type.
 dofile("harness.lua")
 
-local OP = {MOVE = 0, LOADK = 1, LOADNIL = 3, GETUPVAL = 4, CALL = 28, RETURN = 30,
-            FORLOOP = 31, FORPREP = 32, TFORLOOP = 33, SETLIST = 34, CLOSURE = 36, JMP = 22}
+local OP = {MOVE = 0, LOADK = 1, LOADBOOL = 2, LOADNIL = 3, GETUPVAL = 4, GETGLOBAL = 5,
+            NEWTABLE = 10, JMP = 22, CALL = 28, TAILCALL = 29, RETURN = 30, FORLOOP = 31,
+            FORPREP = 32, TFORLOOP = 33, SETLIST = 34, CLOSURE = 36}
 
 -- A chunk's main function: its bytes and where its parts lie.
 local function parse(fn)
@@ -67,6 +68,7 @@ local function fields(w)
 end
 
 local function abc(op, a, b, c) return op + a * 64 + c * 16384 + b * 8388608 end
+local function abx(op, a, bx) return op + a * 64 + bx * 16384 end
 local function asbx(op, a, sbx) return op + a * 64 + (sbx + 131071) * 16384 end
 
 local function find(c, op, nth)
@@ -170,6 +172,92 @@ local cases = {
       local f = fields(word(c, k))
       setword(c, k, abc(2, f.a, f.b, 2))
     end},
+  -- A closure captures the register where a call's frame starts (or one in
+  -- it): a closure called back from the callee (a comparator, a metamethod,
+  -- a finalizer) would write into the callee's registers.
+  {"call frame over an open upvalue", [[
+    local x local f = function() return x end print(1)]], function(c)
+      setword(c, find(c, OP.CLOSURE) + 1, abc(OP.MOVE, 0, fields(word(c, find(c, OP.CALL))).a, 0))
+    end},
+  {"call frame below an open upvalue", [[
+    local x local f = function() return x end print(1)]], function(c)
+      setword(c, find(c, OP.CLOSURE) + 1, abc(OP.MOVE, 0, fields(word(c, find(c, OP.CALL))).a + 1, 0))
+    end},
+  {"tail call frame over an open upvalue", [[
+    local x local f = function() return x end return print(1)]], function(c)
+      setword(c, find(c, OP.CLOSURE) + 1, abc(OP.MOVE, 0, fields(word(c, find(c, OP.TAILCALL))).a, 0))
+    end},
+  {"generic for's call over an open upvalue", [[
+    local x local f = function() return x end for k in next, {} do end]], function(c)
+      setword(c, find(c, OP.CLOSURE) + 1, abc(OP.MOVE, 0, fields(word(c, find(c, OP.TFORLOOP))).a + 3, 0))
+    end},
+  -- SETLIST stores into its register as a table without looking.
+  {"setlist into a nil", [[local t = {1, 2, 3}]], function(c)
+      setword(c, find(c, OP.NEWTABLE), abc(OP.LOADNIL, 0, 0, 0))
+    end},
+  {"setlist into a register written since", [[local t = {1, 2, 3}]], function(c)
+      setword(c, find(c, OP.LOADK), abx(OP.LOADK, 0, 0))
+    end},
+  {"setlist into a captured register", [[
+    local x local f = function() return x end local t = {1, 2, 3}]], function(c)
+      setword(c, find(c, OP.CLOSURE) + 1, abc(OP.MOVE, 0, fields(word(c, find(c, OP.NEWTABLE))).a, 0))
+    end},
+  -- Values up to a top that no open call or VARARG just set.
+  {"open results without their call", [[print(g())]], function(c)
+      local k = find(c, OP.CALL)
+      local f = fields(word(c, k))
+      setword(c, k, abc(OP.CALL, f.a, f.b, 1))
+    end},
+  {"jump onto the use of open results", [[if x then end print(g())]], function(c)
+      local j = find(c, OP.JMP)
+      setword(c, j, asbx(OP.JMP, 0, find(c, OP.CALL, 2) - j - 1))
+    end},
+  {"open results at the entry", [[local a = 1]], function(c)
+      setword(c, 1, abc(OP.RETURN, 0, 0, 0))
+    end},
+  -- A tail call of a native function leaves the top where its results end.
+  {"tail call with fixed results", [[return g(1)]], function(c)
+      local k = find(c, OP.TAILCALL)
+      local f = fields(word(c, k))
+      setword(c, k, abc(OP.TAILCALL, f.a, f.b, 2))
+    end},
+  {"code after a tail call", [[return g(1)]], function(c)
+      local k = find(c, OP.TAILCALL)
+      local f = fields(word(c, k))
+      setword(c, k, abc(OP.TAILCALL, f.a, f.b, 1))
+      setword(c, k + 1, abx(OP.GETGLOBAL, 0, 0))
+    end},
+  -- Operands out of the ranges the compiler emits and the VM trusts.
+  {"loadbool with a boolean 2", [[local a = true]], function(c)
+      local k = find(c, OP.LOADBOOL)
+      setword(c, k, abc(OP.LOADBOOL, 0, 2, 0))
+    end},
+  {"closure capturing past the stack", [[
+    local x local f = function() return x end]], function(c)
+      setword(c, find(c, OP.CLOSURE) + 1, abc(OP.MOVE, 0, 200, 0))
+    end},
+  {"closure upvalue past the enclosing upvalues", [[
+    local x local f = function() return x end]], function(c)
+      setword(c, find(c, OP.CLOSURE) + 1, abc(OP.GETUPVAL, 0, 0, 0))
+    end},
+  {"constant past the constants", [[local a = 1]], function(c)
+      setword(c, find(c, OP.LOADK), abx(OP.LOADK, 0, 5))
+    end},
+  {"upvalue past the upvalues", [[local a = x]], function(c)
+      setword(c, find(c, OP.GETGLOBAL), abc(OP.GETUPVAL, 0, 0, 0))
+    end},
+  {"vararg outside a vararg function", [[return ...]], function(c)
+      c.bytes = c.bytes:sub(1, c.nups + 1) .. "\0" .. c.bytes:sub(c.nups + 3)
+    end},
+  -- A jump onto the words a closure reads as its upvalue list, in a
+  -- function without numeric loops.
+  {"jump into a closure's upvalue list, no loops", [[
+    local r, x
+    if r then r = 1 end
+    local f = function() return x end]], function(c)
+      local j, k = find(c, OP.JMP), find(c, OP.CLOSURE) + 1
+      setword(c, j, asbx(OP.JMP, 0, k - j - 1))
+    end},
   -- SETLIST's block count word out of the range the index arithmetic takes.
   {"setlist block count 0", "return {" .. string.rep("1,", 25600) .. "}", function(c)
       setword(c, find(c, OP.SETLIST, 512) + 1, 0)
@@ -201,6 +289,31 @@ local kept = {
   [[local t = {(function() return 1, 2, 3 end)()} return #t]],
   [[local s for k = 1, 2 do s = k .. "" .. k end return s]],
   [[local s, t = 0, {} for i = 1, 3 do s, t[i] = i, ... end return s]],
+  -- break, continue and break N out of blocks whose locals are captured
+  [[local fs = {} for i = 1, 4 do local x = i fs[#fs + 1] = function() return x end
+    if i == 2 then continue end if i == 3 then break end end return fs[1]() + fs[3]()]],
+  [[local fs, i = {}, 0 while i < 5 do i = i + 1 local x = i * 2
+    fs[i] = function() return x end if i % 2 == 0 then continue end end return fs[4]() + fs[5]()]],
+  [[local fs = {} for i = 1, 3 do local a = i for j = 1, 3 do local b = j
+    fs[#fs + 1] = function() return a * 10 + b end if j == 2 then break 2 end end end
+    return #fs, fs[2]()]],
+  [[local fs = {} for k, v in ipairs({5, 6, 7}) do fs[k] = function() return k + v end
+    if k == 2 then continue end end return fs[1]() + fs[2]() + fs[3]()]],
+  [[local i, fs = 0, {} repeat i = i + 1 local x = i fs[i] = function() return x end
+    if i == 2 then continue end until fs[x]() >= 3 return #fs]],
+  [[local n = 0 do local x = 1 local f = function() x = x + 1 return x end n = f() + f() end return n]],
+  -- constructors around calls, closures, varargs and nested tables
+  [[local x = 4 local t = {select(2, 1, 2, 3), {1, {2, 3}}, function() return x end, x = 1}
+    return t[1] + t[2][2][1] + t[3]() + t.x]],
+  [[local function f(...) local t = {...} return #t, {..., n = select("#", ...)} end return f(1, 2, 3)]],
+  [[local t = {(function() return 1, 2 end)(), (function() return 3, 4 end)()} return #t]],
+  -- tail calls, method calls and open results in all their places
+  [[local o = {v = 3} function o:m(...) return self.v + select("#", ...) end
+    local function g(...) return o:m(...) end return g(1, 2)]],
+  [[local function f(n, ...) if n == 0 then return ... end return f(n - 1, n, ...) end
+    return select("#", f(5))]],
+  [[local t = setmetatable({}, {__index = function(_, k) return k * 2 end, __call = function(_, a) return a end})
+    local function g() return 1, 2, 3 end return t(t[select(3, g())]) + #{g()}]],
 }
 for i, src in ipairs(kept) do
   local fn = compile(src)

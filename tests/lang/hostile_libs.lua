@@ -175,6 +175,41 @@ case("collectgarbage extremes", returns(function()
   collectgarbage()
 end), true)
 
+-- bmlua's debug and io libraries: an option that would make lua_getinfo
+-- take a stray value for a function, and a userdata that only borrowed the
+-- file metatable, which holds no FILE pointer.
+case("getinfo level with '>'", function() return debug.getinfo(1, ">S") end, "error: invalid option")
+case("getinfo function with '>'", function() return debug.getinfo(print, ">S") end, "error: invalid option")
+case("getinfo level still works", function() return debug.getinfo(1, "S").what end, "Lua")
+local function borrowed()
+  local u = newproxy()
+  debug.setmetatable(u, getmetatable(io.stdout))
+  return u
+end
+case("io.close of a borrowed handle", function() return io.close(borrowed()) end, "error: FILE* expected")
+case("close method of a borrowed handle", function() return borrowed():close() end, "error: FILE* expected")
+case("read method of a borrowed handle", function() return borrowed():read() end, "error: FILE* expected")
+case("write method of a borrowed handle", function() return borrowed():write("x") end, "error: FILE* expected")
+case("io.input with a borrowed handle", function() return io.input(borrowed()) end, "error: FILE* expected")
+case("io.output with a borrowed handle", function() return io.output(borrowed()) end, "error: FILE* expected")
+case("io.lines with a borrowed handle", function() return io.lines(borrowed()) end, "error: string expected")
+case("tostring of a borrowed handle", function() return tostring(borrowed()) end, "error: FILE* expected")
+case("io.type of a borrowed handle", function() return io.type(borrowed()) end, nil)
+case("collecting a borrowed handle", returns(function()
+  for _ = 1, 3 do borrowed() end
+  collectgarbage()
+end), true)
+case("close of a handle with a foreign environment", function()
+  local f = io.tmpfile()
+  local env = debug.getfenv(f)
+  debug.setfenv(f, {__close = io.close})
+  local ok, err = pcall(f.close, f)
+  debug.setfenv(f, env)
+  io.close(f)
+  error(err)
+end, "error: file handle has no close function")
+case("io.type of a real handle", function() return io.type(io.stdout) end, "file")
+
 -- The compiler given deep nesting.
 local function compiles(src) local f, err = loadstring(src) return f and "ok" or err end
 case("deep parentheses", function() return compiles("return " .. ("("):rep(300) .. "1" .. (")"):rep(300)):match("too many syntax levels") end, "too many syntax levels")

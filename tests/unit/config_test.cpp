@@ -10,23 +10,15 @@
 #include <vector>
 
 #include "data_search.h"
+#include "fixture.h"
 #include "gfx.h"
 #include "runtime.h"
-#include "temp_dir.h"
 
 namespace {
 using Binding = std::pair<int32_t, int>;
 
 class Config : public ::testing::Test {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override { reset(); }
-    static void reset() {
-        config::clear_key_bindings();
-        runtime_flags = 0;
-        data_search::set_wiidata_first(false);
-        gfx::set_screen_scale(1);
-    }
     // Runs `text` as Config.lua and returns the bindings, sorted.
     std::vector<Binding> run(const std::string& text) {
         dir.write("Config.lua", text);
@@ -37,7 +29,7 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    TempDir dir;
+    fixture::TempFolder dir;
 };
 
 // Death tests must not open an error box on a developer's display.
@@ -98,13 +90,13 @@ TEST_F(Config, RenderAndWii) {
     dir.write("wiidata/f", "x");
     EXPECT_STREQ(data_search::data_search("f"), "wiidata/f");
 
-    reset();
+    fixture::reset_globals();
     run("Render = { Resolution = 1920, Fullscreen = false } Wii = { Graphics = nil }");
     EXPECT_EQ(gfx::screen_scale(), 1) << "Resolution that is not a table is ignored";
     EXPECT_EQ(runtime_flags, 0);
     EXPECT_STREQ(data_search::data_search("f"), "data/f");
 
-    reset();
+    fixture::reset_globals();
     run("Render = 'big' Wii = 5 Keyboard = 'none'");
     EXPECT_EQ(gfx::screen_scale(), 1);
     EXPECT_EQ(runtime_flags, 0);
@@ -125,7 +117,7 @@ TEST_F(Config, ScaleFromWidth) {
     const std::pair<const char*, int> texts[] = {{"'2560'", 4}, {"1920.9", 3}, {"2^70", 0}, {"-1e300", 0}, {"0/0", 0}};
     for (const auto& t : texts) {
         SCOPED_TRACE(t.first);
-        reset();
+        fixture::reset_globals();
         run(std::string("Render = { Resolution = { ") + t.first + " } }");
         EXPECT_EQ(config::last_screen_scale(), t.second);
     }

@@ -4,13 +4,12 @@
 
 #include <string>
 
-#include "temp_dir.h"
+#include "fixture.h"
 
 namespace {
 class DataSearch : public ::testing::Test {
 protected:
-    void TearDown() override { data_search::set_wiidata_first(false); }
-    TempDir dir;
+    fixture::TempFolder dir;
 };
 
 struct LookupCase {

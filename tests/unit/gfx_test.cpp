@@ -19,15 +19,7 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, FreeSurface>;
 
 class Gfx : public ::testing::Test {
 protected:
-    void SetUp() override {
-        image_fixture::ensure_video();
-        runtime_flags = 0;
-        gfx::set_screen_scale(1);
-    }
-    void TearDown() override {
-        runtime_flags = 0;
-        gfx::set_screen_scale(1);
-    }
+    void SetUp() override { image_fixture::ensure_video(); }
 };
 
 TEST_F(Gfx, EnlargesTwoByOneByThree) {

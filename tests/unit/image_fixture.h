@@ -1,19 +1,16 @@
 // Shared by the graphics unit tests: SDL's dummy video, a temporary game
-// folder to chdir into, 8-bit BMP files, and a client-like script state.
+// folder to chdir into, 8-bit BMP files, and a client state.
 #pragma once
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <lua.hpp>
 
-#include <cstdlib>
-#include <string>
-#include <vector>
-
+#include "fixture.h"
 #include "gfx.h"
 #include "lib_pixelmap.h"
 #include "lib_screen.h"
 #include "lib_surface.h"
+#include "registry_keys.h"
 #include "runtime.h"
 
 namespace image_fixture {
@@ -44,71 +41,22 @@ inline Uint32 pixel32(const SDL_Surface* s, int x, int y) {
     return static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
 }
 
-// A temporary folder that is the working directory while the object lives.
-class GameFolder {
+// A temporary game folder (with base, data and wiidata) that is the working
+// directory while the object lives.
+class GameFolder : public fixture::TempFolder {
 public:
-    GameFolder() {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd))
-            old_ = cwd;
-        char pattern[] = "/tmp/bm_gfx_XXXXXX";
-        if (char* made = mkdtemp(pattern))
-            path_ = made;
-        if (chdir(path_.c_str()) != 0)
-            ADD_FAILURE() << "cannot enter " << path_;
-        for (const char* folder : {"base", "data", "wiidata"})
-            mkdir_(folder);
-    }
-    ~GameFolder() {
-        if (!old_.empty() && chdir(old_.c_str()) != 0)
-            ADD_FAILURE() << "cannot return to " << old_;
-        std::string command = "rm -rf '" + path_ + "'";
-        if (std::system(command.c_str()) != 0)
-            ADD_FAILURE() << "cannot remove " << path_;
-    }
+    GameFolder() { make_folders({"base", "data", "wiidata"}); }
     // Saves `surface` as relative `file` (the surface stays the caller's).
     static void save(SDL_Surface* surface, const char* file) { ASSERT_EQ(SDL_SaveBMP(surface, file), 0); }
-
-private:
-    static void mkdir_(const char* folder) {
-        std::string command = std::string("mkdir -p ") + folder;
-        if (std::system(command.c_str()) != 0)
-            ADD_FAILURE() << "cannot make " << folder;
-    }
-    std::string old_, path_;
 };
 
-// A state with the base libraries and the drawing libraries.
-class ScriptState {
+// A client state, with the screen object in the global `screen` as GAME:Draw
+// would get it.
+class ScriptState : public fixture::ScriptState {
 public:
-    ScriptState() : L(luaL_newstate()) {
-        luaL_openlibs(L);
-        lib_surface::open(L);
-        lib_screen::open(L);
-        lib_pixelmap::open(L);
-        lua_getfield(L, LUA_REGISTRYINDEX, "screen");
+    ScriptState() {
+        lua_getfield(L, LUA_REGISTRYINDEX, registry_keys::kScreen);
         lua_setglobal(L, "screen");
-    }
-    ~ScriptState() { lua_close(L); }
-    // Runs `code`; returns the error text, empty on success.
-    std::string run(const std::string& code) {
-        if (luaL_dostring(L, code.c_str()) == 0)
-            return "";
-        std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-        lua_pop(L, 1);
-        return message;
-    }
-    double number(const char* global) {
-        lua_getglobal(L, global);
-        double v = lua_tonumber(L, -1);
-        lua_pop(L, 1);
-        return v;
-    }
-    bool is_nil(const char* global) {
-        lua_getglobal(L, global);
-        bool nil = lua_isnil(L, -1);
-        lua_pop(L, 1);
-        return nil;
     }
     // The image of the SDL_Surface object in `global`.
     lib_surface::Image* image(const char* global) {
@@ -117,6 +65,5 @@ public:
         lua_pop(L, 1);
         return image;
     }
-    lua_State* L;
 };
 }  // namespace image_fixture

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "config.h"
+#include "fixture.h"
 
 namespace {
 enum : int32_t { kUp = 273, kW = 119, kSpace = 32, kHigh = 500 };
@@ -12,22 +13,12 @@ enum : int32_t { kUp = 273, kW = 119, kSpace = 32, kHigh = 500 };
 class Input : public ::testing::Test {
 protected:
     void SetUp() override {
-        config::clear_key_bindings();
-        input::reset();
         config::add_key_binding(kUp, 0);
         config::add_key_binding(kW, 0);
         config::add_key_binding(kSpace, 4);
         config::add_key_binding(kSpace, 11);
         config::add_key_binding(kHigh, 16);
         config::add_key_binding(kHigh, 255);
-        L = luaL_newstate();
-        luaL_openlibs(L);
-        input::open(L);
-    }
-    void TearDown() override {
-        lua_close(L);
-        config::clear_key_bindings();
-        input::reset();
     }
     // What the client sees of one frame whose events ran before this call.
     struct Seen {
@@ -55,7 +46,8 @@ protected:
         input::end_input_frame();
         return s;
     }
-    lua_State* L = nullptr;
+    fixture::ScriptState state;
+    lua_State* L = state.L;
 };
 }  // namespace
 
@@ -141,10 +133,10 @@ TEST_F(Input, HoldCounterWrapsAt256) {
 }
 
 TEST_F(Input, PublishesIntoWhateverTableInputIsNow) {
-    luaL_dostring(L, "first = input; input = {} ");
+    EXPECT_EQ(state.run("first = input; input = {} "), "");
     input::button_key_down(kUp);
     frame();
-    luaL_dostring(L, "assert(first.buttons == nil and input.buttons == 1) input = 5");
+    EXPECT_EQ(state.run("assert(first.buttons == nil and input.buttons == 1) input = 5"), "");
     EXPECT_EQ(lua_gettop(L), 0) << lua_tostring(L, -1);
     input::count_held_frames();
     input::publish_input(L);  // not a table: nothing published, nothing raised
@@ -159,6 +151,6 @@ TEST_F(Input, PublishesIntoWhateverTableInputIsNow) {
 }
 
 TEST_F(Input, RaisingMetamethodIsFatal) {
-    luaL_dostring(L, "setmetatable(input, { __newindex = function() error('no', 0) end })");
+    EXPECT_EQ(state.run("setmetatable(input, { __newindex = function() error('no', 0) end })"), "");
     EXPECT_EXIT((unsetenv("DISPLAY"), input::publish_input(L)), ::testing::ExitedWithCode(1), "^Client: no$");
 }

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "fixture.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -16,49 +18,8 @@ namespace {
 // state holding the libraries the game's states get.
 class FileLib : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/bm_file_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        fs::create_directory(root_ / "game");
-        old_cwd_ = fs::current_path();
-        fs::current_path(root_ / "game");
-        L = luaL_newstate();
-        const luaL_Reg libs[] = {{"", luaopen_base},
-                                 {LUA_TABLIBNAME, luaopen_table},
-                                 {LUA_STRLIBNAME, luaopen_string},
-                                 {LUA_MATHLIBNAME, luaopen_math}};
-        for (const auto& lib : libs) {
-            lua_pushcfunction(L, lib.func);
-            lua_pushstring(L, lib.name);
-            lua_call(L, 1, 0);
-        }
-        lib_file::open(L);
-    }
-    void TearDown() override {
-        lua_close(L);
-        fs::current_path(old_cwd_);
-        fs::remove_all(root_);
-    }
-
-    // Runs a chunk; "" when it succeeded, else the error text.
-    std::string run(const std::string& code) {
-        if (luaL_dostring(L, code.c_str()) == 0)
-            return "";
-        std::string err = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return err;
-    }
-    // The string the chunk returns (tostring of its first result).
-    std::string eval(const std::string& code) {
-        std::string err = run("local r = (function() " + code + " end)() _R = tostring(r)");
-        if (!err.empty())
-            return "error: " + err;
-        lua_getglobal(L, "_R");
-        std::string r = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return r;
-    }
+    std::string run(const std::string& code) { return state.run(code); }
+    std::string eval(const std::string& code) { return state.eval(code); }
 
     static void write_file(const fs::path& p, const std::string& bytes) {
         fs::create_directories(p.parent_path().empty() ? "." : p.parent_path());
@@ -69,8 +30,10 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    lua_State* L = nullptr;
-    fs::path root_, old_cwd_;
+    fixture::TempFolder folder{"game"};
+    fixture::ScriptState state{script_host::Role::server};
+    lua_State* L = state.L;
+    const fs::path root_ = folder.path();
 };
 
 bool ends_with(const std::string& s, const std::string& tail) {

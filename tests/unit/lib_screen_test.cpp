@@ -23,7 +23,6 @@ class Screen : public ::testing::Test {
 protected:
     void SetUp() override {
         image_fixture::ensure_video();
-        gfx::set_screen_scale(1);
         gfx::set_video_mode();
         screen = gfx::logical_screen();
         ASSERT_EQ(screen->format->Rmask, 0xFF0000u);

@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "fixture.h"
 #include "noise.h"
 
 namespace {
@@ -101,23 +103,16 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
         lib_sound::sound_open();
-        L = luaL_newstate();
-        luaL_openlibs(L);
-        lib_sound::open(L);
+        state.emplace();
+        L = state->L;
     }
     void TearDown() override {
-        lua_close(L);
+        state.reset();
         lib_sound::sound_close();
         SDL_Quit();
     }
     // Runs the chunk; returns its error message, or "" when it ran.
-    std::string run(const char* chunk) {
-        if (luaL_dostring(L, chunk) == 0)
-            return "";
-        std::string message = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return message;
-    }
+    std::string run(const char* chunk) { return state->run(chunk); }
     static bool plain(const Mix_Chunk* chunk) {
         const int16_t* samples = reinterpret_cast<const int16_t*>(chunk->abuf);
         for (int i = 0; i < 2 * lib_sound::kNoiseFrames; ++i)
@@ -125,6 +120,7 @@ protected:
                 return false;
         return true;
     }
+    std::optional<fixture::ScriptState> state;
     lua_State* L = nullptr;
 };
 

@@ -13,11 +13,7 @@ using image_fixture::ScriptState;
 namespace {
 class Surface : public ::testing::Test {
 protected:
-    void SetUp() override {
-        image_fixture::ensure_video();
-        runtime_flags = 0;
-    }
-    void TearDown() override { runtime_flags = 0; }
+    void SetUp() override { image_fixture::ensure_video(); }
 };
 
 struct LoadCase {

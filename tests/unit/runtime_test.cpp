@@ -25,18 +25,7 @@ SDL_Event of_type(Uint8 type) {
     return e;
 }
 
-class HandleEvent : public ::testing::Test {
-protected:
-    void SetUp() override {
-        config::clear_key_bindings();
-        input::reset();
-    }
-    void TearDown() override {
-        config::clear_key_bindings();
-        input::reset();
-        runtime_flags = 0;
-    }
-};
+class HandleEvent : public ::testing::Test {};
 }  // namespace
 
 TEST_F(HandleEvent, ActivationMattersOnlyInFullscreen) {

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "config.h"
+#include "fixture.h"
 #include "gfx.h"
 #include "input.h"
 #include "registry_keys.h"
 #include "runtime.h"
-#include "temp_dir.h"
 
 namespace {
 class ScriptHost : public ::testing::Test {
@@ -23,8 +23,6 @@ protected:
     static void TearDownTestSuite() { SDL_Quit(); }
     void SetUp() override {
         unsetenv("DISPLAY");
-        config::clear_key_bindings();
-        input::reset();
         runtime_flags = FLAG_ACTIVE;
     }
     void TearDown() override { script_host::close_script_states(); }
@@ -52,7 +50,7 @@ protected:
         lua_pop(L, 1);
         return n;
     }
-    TempDir dir;
+    fixture::TempFolder dir;
 };
 
 // Each state logs "<frame of delivery>:<message>" in `log`; `frame` counts
@@ -114,11 +112,11 @@ function GAME:NetRecv(a, b)
 end
 )LUA");
     frames(3);
-    luaL_dostring(script_host::server_state(), "got = table.concat(GAME.got, ' ')");
+    EXPECT_EQ(fixture::run(script_host::server_state(), "got = table.concat(GAME.got, ' ')"), "");
     EXPECT_EQ(global(script_host::server_state(), "got"), "0=42(2) 0=a<0>b(3) 0=one(3) 0=two(3) 0=three(5)");
-    luaL_dostring(script_host::client_state(), "got = table.concat(GAME.got, ' ')");
+    EXPECT_EQ(fixture::run(script_host::client_state(), "got = table.concat(GAME.got, ' ')"), "");
     EXPECT_EQ(global(script_host::client_state(), "got"), "half(4) to client(9)");
-    luaL_dostring(script_host::client_state(), "offline = tostring(net.offline)");
+    EXPECT_EQ(fixture::run(script_host::client_state(), "offline = tostring(net.offline)"), "");
     EXPECT_EQ(global(script_host::client_state(), "offline"), "true");
 }
 
@@ -185,7 +183,7 @@ end
     SDL_WM_GetCaption(&title, nullptr);
     EXPECT_STREQ(title, "123");
     frames(4);
-    luaL_dostring(script_host::client_state(), "calls = 0 for k, v in pairs(_G) do end");
+    EXPECT_EQ(fixture::run(script_host::client_state(), "calls = 0 for k, v in pairs(_G) do end"), "");
     lua_State* c = script_host::client_state();
     lua_getfield(c, LUA_REGISTRYINDEX, "GAME");
     lua_getfield(c, -1, "calls");

@@ -4,24 +4,21 @@
 
 #include <string>
 
+#include "fixture.h"
+#include "script_host.h"
+
 namespace {
-// A state with a small ceiling and the base library, closed after the test.
+// A state with a small ceiling and a client's libraries, closed after the test.
 class ScriptMemory : public ::testing::Test {
 protected:
     void SetUp() override {
         L = script_memory::open_state(size_t{4} << 20);
         ASSERT_NE(L, nullptr);
-        luaL_openlibs(L);
+        script_host::open_libraries(L, script_host::Role::client);
     }
     void TearDown() override { script_memory::close_state(L); }
     // Runs `code` protected; the error message, or "" when it ran.
-    std::string run(const char* code) {
-        if (luaL_loadstring(L, code) == 0 && lua_pcall(L, 0, 0, 0) == 0)
-            return "";
-        std::string message = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return message;
-    }
+    std::string run(const char* code) { return fixture::run(L, code); }
     lua_State* L = nullptr;
 };
 

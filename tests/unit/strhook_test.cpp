@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include "fixture.h"
 #include "lua_util.h"
 
 namespace {
@@ -27,12 +28,9 @@ const luaL_Reg kNoMethods[] = {{nullptr, nullptr}};
 class StrHook : public ::testing::Test {
 protected:
     void SetUp() override {
-        L = luaL_newstate();
-        luaL_openlibs(L);
         lua_util::register_type(L, kLabel, kNoMethods, label_gc);
         set_hook_light();
     }
-    void TearDown() override { lua_close(L); }
 
     void set_hook_light() {
         luaL_getmetatable(L, kLabel);
@@ -47,18 +45,10 @@ protected:
     }
 
     // Runs a chunk returning one value; gives its text, or "error: " and the message.
-    std::string run(const char* code) {
-        int status = luaL_loadstring(L, code);
-        if (status == 0)
-            status = lua_pcall(L, 0, 1, 0);
-        const char* text = lua_tostring(L, -1);
-        std::string result = status == 0 ? "" : "error: ";
-        result += text != nullptr ? text : "(not a string)";
-        lua_pop(L, 1);
-        return result;
-    }
+    std::string run(const char* code) { return state.eval(code); }
 
-    lua_State* L = nullptr;
+    fixture::ScriptState state;
+    lua_State* L = state.L;
 };
 
 TEST_F(StrHook, LibraryFunctionsReadTheText) {
@@ -112,12 +102,11 @@ TEST_F(StrHook, FunctionUnderStrhookHasNoEffect) {
 
 // lua_setfield goes through the same assignment as scripts do.
 TEST(UsedIndex, ReachedThroughTheCInterface) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    ASSERT_EQ(luaL_dostring(L,
-                            "log = {} t = setmetatable({x = 1}, {__usedindex = function(t, k, v) "
-                            "log[#log + 1] = k .. '=' .. v end})"),
-              0);
+    fixture::ScriptState state;
+    lua_State* L = state.L;
+    ASSERT_EQ(state.run("log = {} t = setmetatable({x = 1}, {__usedindex = function(t, k, v) "
+                        "log[#log + 1] = k .. '=' .. v end})"),
+              "");
     lua_getglobal(L, "t");
     lua_pushnumber(L, 2);
     lua_setfield(L, -2, "x");  // present: the handler
@@ -126,9 +115,7 @@ TEST(UsedIndex, ReachedThroughTheCInterface) {
     lua_pushnumber(L, 4);
     lua_rawseti(L, -2, 1);  // raw: stored
     lua_pop(L, 1);
-    ASSERT_EQ(luaL_dostring(L, "return table.concat(log, ',') .. ' ' .. t.x .. t.y .. t[1]"), 0);
-    EXPECT_STREQ(lua_tostring(L, -1), "x=2 134");
-    lua_close(L);
+    EXPECT_EQ(state.eval("return table.concat(log, ',') .. ' ' .. t.x .. t.y .. t[1]"), "x=2 134");
 }
 
 }  // namespace

@@ -13,12 +13,7 @@ using image_fixture::pixel32;
 namespace {
 class Window : public ::testing::Test {
 protected:
-    void SetUp() override {
-        image_fixture::ensure_video();
-        runtime_flags = 0;
-        gfx::set_screen_scale(1);
-    }
-    void TearDown() override { runtime_flags = 0; }
+    void SetUp() override { image_fixture::ensure_video(); }
 };
 
 TEST_F(Window, ReadsTheBuiltInIcon) {

@@ -12,5 +12,6 @@ lua_State* open_state(size_t memory_cap);
 // Calls the function on top of the stack in protected mode, stopping it
 // with an ordinary error once it has run `budget` instructions. Pops it.
 void run_budgeted(lua_State* L, long budget);
+// Checks the heap's consistency (aborting when it is broken), then closes.
 void close_state(lua_State* L);
 }  // namespace fuzz_env

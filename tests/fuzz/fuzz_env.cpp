@@ -1,5 +1,7 @@
 #include "fuzz_env.h"
 
+#include "heap_check.h"
+
 #include <cstdlib>
 
 #include <lua.hpp>
@@ -48,6 +50,11 @@ void budget_hook(lua_State* L, lua_Debug*) {
     }
 }
 
+int collect(lua_State* L) {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
 }  // namespace
 
 lua_State* open_state(size_t memory_cap) {
@@ -89,6 +96,15 @@ void run_budgeted(lua_State* L, long budget) {
 
 void close_state(lua_State* L) {
     Arena* a = arena_of(L);
+    a->cap = static_cast<size_t>(-1);  // the checks below must not fail to allocate
+    // The walk before the collection sees garbage the run left behind; the
+    // collection itself traverses every reachable value with the
+    // interpreter's assertions on; the walk after it sees what survived.
+    fuzz_check_heap(L);
+    lua_pushcfunction(L, collect);
+    lua_pcall(L, 0, 0, 0);
+    lua_settop(L, 0);
+    fuzz_check_heap(L);
     lua_close(L);
     std::free(a);
 }

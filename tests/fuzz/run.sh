@@ -2,21 +2,21 @@
 # A fuzzing campaign on both targets: builds them with clang (build-fuzz/),
 # writes the seeds, and runs each target for a number of executions spread
 # over parallel jobs, then sums the executions and lists what was found.
-#   bench/fuzz/run.sh [EXECUTIONS_PER_TARGET]      default 10000000
-# Environment: JOBS (parallel jobs per target, default 8), TARGETS (default
+#   tests/fuzz/run.sh [EXECUTIONS_PER_TARGET]      default 10000000
+# Environment: JOBS (parallel jobs per target, default 6), TARGETS (default
 # "fuzz_compile fuzz_load"), BUILD (default build-fuzz).
 # Exits non-zero when a job reported a crash, a leak or a sanitizer error.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 executions=${1:-10000000}
-jobs=${JOBS:-8}
+jobs=${JOBS:-6}
 targets=${TARGETS:-"fuzz_compile fuzz_load"}
 build=${BUILD:-$top/build-fuzz}
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DBM_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$jobs" --target fuzz_compile fuzz_load fuzz_seeds >/dev/null
 
-fuzz_dir=$build/bench/fuzz
+fuzz_dir=$build/tests/fuzz
 failed=0
 for target in $targets; do
   kind=${target#fuzz_}
