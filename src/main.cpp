@@ -11,6 +11,7 @@
 #include "fatal.h"
 #include "frame_clock.h"
 #include "gfx.h"
+#include "lib_file.h"
 #include "lib_sound.h"
 #include "noise.h"
 #include "platform/platform.h"
@@ -64,6 +65,7 @@ int game_main() {
     quit_signal::frame_begun();  // the start-up is watched as a pass is
     config::read_configuration();
     lib_sound::sound_open();
+    lib_file::discard_unfinished_saves();
     script_host::start_script_states();
     gfx::set_video_mode();
 

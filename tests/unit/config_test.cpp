@@ -88,13 +88,13 @@ TEST_F(Config, RenderAndWii) {
     EXPECT_EQ(runtime_flags, FLAG_FULLSCREEN | FLAG_HIGH_DETAIL);
     dir.write("data/f", "x");
     dir.write("wiidata/f", "x");
-    EXPECT_STREQ(data_search::data_search("f"), "wiidata/f");
+    EXPECT_EQ(data_search::data_search("f"), "wiidata/f");
 
     fixture::reset_globals();
     run("Render = { Resolution = 1920, Fullscreen = false } Wii = { Graphics = nil }");
     EXPECT_EQ(gfx::screen_scale(), 1) << "Resolution that is not a table is ignored";
     EXPECT_EQ(runtime_flags, 0);
-    EXPECT_STREQ(data_search::data_search("f"), "data/f");
+    EXPECT_EQ(data_search::data_search("f"), "data/f");
 
     fixture::reset_globals();
     run("Render = 'big' Wii = 5 Keyboard = 'none'");
@@ -114,7 +114,8 @@ TEST_F(Config, ScaleFromWidth) {
         EXPECT_EQ(config::scale_from_width(w.first), w.second) << w.first;
     // Through the file: strings that are numbers, fractions, and numbers past
     // 64 bits, which count as no width at all.
-    const std::pair<const char*, int> texts[] = {{"'2560'", 4}, {"1920.9", 3}, {"2^70", 0}, {"-1e300", 0}, {"0/0", 0}};
+    const std::pair<const char*, int> texts[] = {
+        {"'2560'", 4}, {"1920.9", 3}, {"1279.6", 2}, {"1279.5", 2}, {"1279.4", 1}, {"2^70", 0}, {"-1e300", 0}, {"0/0", 0}};
     for (const auto& t : texts) {
         SCOPED_TRACE(t.first);
         fixture::reset_globals();
@@ -126,6 +127,12 @@ TEST_F(Config, ScaleFromWidth) {
 TEST_F(Config, HugeAndNegativeNumbersBindNothingUndefined) {
     auto got = run("Keyboard = { [1e300] = 1, [5] = 1e300, [2^40] = 1, [-5] = -1, [7] = 0/0 }");
     EXPECT_EQ(got, (std::vector<Binding>{{-5, 255}}));
+}
+
+TEST_F(Config, FractionsRoundToTheNearestInteger) {
+    auto got = run("Keyboard = { [97.6] = 2.5, [100.5] = 3.5 }");
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<Binding>{{98, 2}, {100, 4}}));
 }
 
 TEST_F(Config, FailuresAreFatal) {
