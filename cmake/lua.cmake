@@ -77,7 +77,7 @@ else()
   target_compile_definitions(lua51 PUBLIC LUA_USE_POSIX LUA_USE_DLOPEN)
   target_link_libraries(lua51 PUBLIC m ${CMAKE_DL_LIBS})
 endif()
-set_target_properties(lua51 PROPERTIES C_STANDARD 99 POSITION_INDEPENDENT_CODE ON)
+set_target_properties(lua51 PROPERTIES C_STANDARD 99)
 
 add_executable(bmlua "${LUA_DIR}/src/lua.c")
 target_link_libraries(bmlua PRIVATE lua51)
@@ -94,3 +94,26 @@ if(NOT WIN32)
 endif()
 add_executable(bmluac "${LUA_DIR}/src/luac.c" "${LUA_DIR}/src/print.c")
 target_link_libraries(bmluac PRIVATE lua51)
+
+# Interpreter code generation, chosen by measurement (bench/README.md): -O2,
+# also in Release, where gcc's -O3 made the interpreter slower; no fused
+# multiply-add, so results never depend on the processor; and not built as
+# position-independent code for a shared library, whose interposable calls
+# keep gcc from inlining the interpreter's own functions into each other.
+target_compile_options(lua51 PRIVATE -ffp-contract=off $<$<CONFIG:Release>:-O2>)
+
+# Profile-guided interpreter (tools/pgo-build.sh): BM_LUA_PROFILE=generate
+# makes an instrumented one that writes its profile to <build>/lua-profile;
+# set to such a folder, the interpreter is built with it. Empty: neither.
+set(BM_LUA_PROFILE "" CACHE STRING "Interpreter profile: empty, generate, or a profile folder")
+if(BM_LUA_PROFILE STREQUAL "generate")
+  target_compile_options(lua51 PRIVATE -fprofile-generate=${PROJECT_BINARY_DIR}/lua-profile
+                         -fprofile-prefix-path=${PROJECT_BINARY_DIR} -fprofile-update=single)
+  target_link_options(lua51 INTERFACE -fprofile-generate)
+elseif(BM_LUA_PROFILE)
+  if(NOT IS_DIRECTORY "${BM_LUA_PROFILE}")
+    message(FATAL_ERROR "BM_LUA_PROFILE: no profile folder ${BM_LUA_PROFILE}")
+  endif()
+  target_compile_options(lua51 PRIVATE -fprofile-use=${BM_LUA_PROFILE} -fprofile-prefix-path=${PROJECT_BINARY_DIR}
+                         -fprofile-partial-training -Wno-missing-profile)
+endif()

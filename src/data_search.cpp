@@ -1,49 +1,127 @@
 #include "data_search.h"
 
-#include <cstdio>
+#include <cerrno>
+
+#include "path_rules.h"
+#include "platform/game_files.h"
 
 namespace data_search {
 namespace {
 bool wiidata_first = false;
-std::string result;  // reused by every data_search call
 
 const char* const kImageExtensions[] = {"bmp", "pbm"};
+
+// How much a failure says: an absent file least, a real fault most.
+int weight(int error) {
+    if (error == ENOENT || error == ENOTDIR)
+        return 0;
+    if (error == EISDIR || error == game_files::kNotRegularFile)
+        return 1;
+    return 2;
+}
+
+// Tries found->path; keeps the first weightiest failure in `best`.
+bool try_candidate(Found* found, const char* mode, Found* best) {
+    int error = 0;
+    found->file = game_files::open_for_reading(found->path, mode, &error);
+    if (found->file) {
+        found->error = 0;
+        return true;
+    }
+    if (best->error == 0 || weight(error) > weight(best->error)) {
+        *best = *found;
+        best->error = error;
+    }
+    return false;
+}
+
+bool form(Found* found, const char* folder, const char* name, const char* extension) {
+    int n = extension ? std::snprintf(found->path, sizeof found->path, "%s/%s.%s", folder, name, extension)
+                      : std::snprintf(found->path, sizeof found->path, "%s/%s", folder, name);
+    return n >= 0 && static_cast<size_t>(n) < sizeof found->path;
+}
+
+Found refused(const char* name, int error) {
+    Found found;
+    found.file = nullptr;
+    found.error = error;
+    std::snprintf(found.path, sizeof found.path, "%s", name);
+    return found;
+}
 }  // namespace
 
 void set_wiidata_first(bool first) { wiidata_first = first; }
 
+Found open_data_file(const char* name, const char* mode) {
+    if (!path_rules::path_allowed(name))
+        return refused(name, kRefusedName);
+    const char* folders[3] = {"base", wiidata_first ? "wiidata" : "data", wiidata_first ? "data" : "wiidata"};
+    Found found, best;
+    best.error = 0;
+    for (const char* folder : folders) {
+        if (!form(&found, folder, name, nullptr))
+            return refused(name, ENAMETOOLONG);
+        if (try_candidate(&found, mode, &best))
+            return found;
+    }
+    std::snprintf(found.path, sizeof found.path, "%s", name);
+    if (try_candidate(&found, mode, &best))
+        return found;
+    if (weight(best.error) == 0)
+        return refused(name, best.error);
+    best.file = nullptr;
+    return best;
+}
+
+Found open_image_file(const char* name, bool high_detail) {
+    if (!path_rules::path_allowed(name))
+        return refused(name, kRefusedName);
+    const char* folders[3] = {"base", "wiidata", "data"};
+    Found found, best;
+    best.error = 0;
+    for (const char* folder : folders) {
+        if (!high_detail && folder == folders[1])
+            continue;
+        for (const char* extension : kImageExtensions) {
+            if (!form(&found, folder, name, extension))
+                return refused(name, ENAMETOOLONG);
+            if (try_candidate(&found, "rb", &best))
+                return found;
+        }
+    }
+    if (weight(best.error) == 0)
+        return refused(name, ENOENT);
+    best.file = nullptr;
+    return best;
+}
+
 bool file_exists(const char* path) {
-    FILE* f = std::fopen(path, "rb");
+    int error;
+    FILE* f = game_files::open_for_reading(path, "rb", &error);
     if (!f)
         return false;
     std::fclose(f);
     return true;
 }
 
-const char* data_search(const char* name) {
-    const char* folders[3] = {"base", wiidata_first ? "wiidata" : "data", wiidata_first ? "data" : "wiidata"};
-    for (const char* folder : folders) {
-        result.assign(folder).append("/").append(name);
-        if (file_exists(result.c_str()))
-            return result.c_str();
-    }
-    result.assign(name);
-    return result.c_str();
+std::string data_search(const char* name) {
+    Found found = open_data_file(name, "rb");
+    if (!found.file)
+        return name;
+    std::fclose(found.file);
+    return found.path;
 }
 
 bool image_search(const char* name, bool high_detail, std::string* path) {
-    const char* folders[3] = {"base", "wiidata", "data"};
-    for (const char* folder : folders) {
-        if (!high_detail && folder == folders[1])
-            continue;
-        for (const char* ext : kImageExtensions) {
-            std::string candidate = std::string(folder) + "/" + name + "." + ext;
-            if (file_exists(candidate.c_str())) {
-                *path = candidate;
-                return true;
-            }
-        }
-    }
-    return false;
+    Found found = open_image_file(name, high_detail);
+    if (!found.file)
+        return false;
+    std::fclose(found.file);
+    *path = found.path;
+    return true;
+}
+
+const char* error_text(int error) {
+    return error == kRefusedName ? path_rules::kRefusedMessage : game_files::error_text(error);
 }
 }  // namespace data_search

@@ -11,6 +11,7 @@
 #include "quit_signal.h"
 
 namespace {
+bool error_reported = false;
 // The box shows the start of a long message (the whole of it goes to
 // standard error): laying out megabytes of text would keep it from ever
 // appearing.
@@ -48,10 +49,14 @@ void fatal_exit_started() { shutting_down = true; }
 void fatal_closing_state(lua_State* L) { closing_state = L; }
 bool fatal_failed_in_shutdown() { return failed_in_shutdown; }
 
+bool fatal_error_reported() { return error_reported; }
+
 void fatal(const char* format, ...) {
     // A script interrupted by a quit request ends as the quit does.
     if (!shutting_down && quit_signal::requested())
         std::exit(0);
+    if (!shutting_down)
+        error_reported = true;
     va_list args;
     va_start(args, format);
     va_list again;

@@ -18,3 +18,7 @@ void fatal_closing_state(lua_State* L);
 // Whether fatal was called after fatal_exit_started: the shutdown then ends
 // with status 1.
 bool fatal_failed_in_shutdown();
+
+// True once fatal has ended the game's run: an error before the shutdown
+// began (the scripts may have stopped half-way through something).
+bool fatal_error_reported();

@@ -1,5 +1,6 @@
 #include "gfx.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #ifdef __SSE2__
@@ -8,6 +9,7 @@
 
 #include "data_search.h"
 #include "fatal.h"
+#include "sdl_file.h"
 
 namespace gfx {
 namespace {
@@ -204,16 +206,22 @@ SDL_Surface* logical_screen() { return logical; }
 SDL_Surface* display_surface() { return display; }
 
 SDL_Surface* load_image(const char* name, bool* from_wiidata, bool high_detail, const char* where) {
-    std::string path;
-    if (!data_search::image_search(name, high_detail, &path))
+    data_search::Found found = data_search::open_image_file(name, high_detail);
+    if (!found.file && found.error == ENOENT)
         fatal("%sCould not find image '%s'\n", where, name);
+    if (!found.file && found.error == data_search::kRefusedName)
+        fatal("%sCould not load image '%s': %s\n", where, name, data_search::error_text(found.error));
+    if (!found.file)
+        fatal("%sCould not load image '%s' (%s): %s\n", where, name, found.path, data_search::error_text(found.error));
     if (from_wiidata)
-        *from_wiidata = path.compare(0, 8, "wiidata/") == 0;
+        *from_wiidata = std::strncmp(found.path, "wiidata/", 8) == 0;
     SDL_Surface* image = nullptr;
-    if (SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb"))
+    if (SDL_RWops* file = sdl_file::wrap(found.file, true))
         image = SDL_LoadBMP_RW(file, 1);
+    else
+        std::fclose(found.file);
     if (!image)
-        fatal("%sCould not load image '%s' (%s): %s\n", where, name, path.c_str(), SDL_GetError());
+        fatal("%sCould not load image '%s' (%s): %s\n", where, name, found.path, SDL_GetError());
     SDL_SetColorKey(image, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(image->format, 0, 0, 0));
     return image;
 }

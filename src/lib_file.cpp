@@ -11,8 +11,10 @@
 #endif
 
 #include "data_search.h"
+#include "fatal.h"
 #include "lua_util.h"
 #include "path_rules.h"
+#include "platform/game_files.h"
 
 namespace lib_file {
 namespace {
@@ -22,11 +24,13 @@ const char* const kWriteFolder = "base";
 // The object's record lives inside the userdata, so the interpreter owns its
 // memory and only the stream needs releasing.
 struct FileRecord {
-    FILE* file;      // nullptr when opening failed or after close
-    uint8_t endian;  // 0 native, 1 big, 2 little
+    FILE* file;              // nullptr when opening failed or after close
+    game_files::Save* save;  // the save `file` writes, or nullptr for a file opened to read
+    bool failed;             // a write failed, so the save must not replace the old file
+    uint8_t endian;          // 0 native, 1 big, 2 little
 };
 
-// Counts and offsets: truncated toward zero, saturated beyond the 64-bit range, NaN as 0.
+// Counts and offsets: the integer argument, saturated beyond the 64-bit range, NaN as 0.
 int64_t check_int(lua_State* L, int index) {
     bool in_range;
     int64_t v = lua_util::check_int64(L, index, &in_range);
@@ -36,13 +40,6 @@ int64_t check_int(lua_State* L, int index) {
     return d > 0 ? INT64_MAX : d < 0 ? INT64_MIN : 0;
 }
 int64_t opt_int(lua_State* L, int index, int64_t def) { return lua_isnoneornil(L, index) ? def : check_int(L, index); }
-
-// The language's unsigned 32-bit conversion: the low 32 bits of the truncated
-// value, 0 outside the signed 64-bit range.
-uint32_t check_uint32(lua_State* L, int index) {
-    bool in_range;
-    return static_cast<uint32_t>(static_cast<uint64_t>(lua_util::check_int64(L, index, &in_range)));
-}
 
 bool ends_with_ignoring_case(const char* s, size_t len, const char* suffix) {
     size_t n = std::strlen(suffix);
@@ -70,7 +67,7 @@ FileRecord* check_file(lua_State* L) { return static_cast<FileRecord*>(luaL_chec
 
 int l_open(lua_State* L) {
     const char* path = luaL_checkstring(L, 1);
-    unsigned mode = check_uint32(L, 2) & 0xFFu;
+    unsigned mode = lua_util::check_uint32(L, 2) & 0xFFu;
     if (!(mode & (kRead | kWrite)))
         return luaL_error(L, "No read or write operation given; Cannot open file.");
     if (!path_rules::path_allowed(path))
@@ -81,26 +78,61 @@ int l_open(lua_State* L) {
     // The object exists before the stream, so a memory error cannot lose an open file.
     FileRecord* rec = static_cast<FileRecord*>(lua_newuserdata(L, sizeof(FileRecord)));
     rec->file = nullptr;
+    rec->save = nullptr;
+    rec->failed = false;
     rec->endian = endian;
     luaL_getmetatable(L, kTypeName);
     lua_setmetatable(L, -2);
-    rec->file = open_script_file(path, mode);
+    OpenFile opened = open_script_file(path, mode);
+    rec->file = opened.file;
+    rec->save = opened.save;
     return 1;
 }
 
 int l_exists(lua_State* L) {
-    const char* path = luaL_checkstring(L, 1);
-    lua_pushboolean(L, path_rules::path_allowed(path) && data_search::file_exists(data_search::data_search(path)));
+    data_search::Found found = data_search::open_data_file(luaL_checkstring(L, 1), "rb");
+    if (found.file)
+        std::fclose(found.file);
+    lua_pushboolean(L, found.file != nullptr);
     return 1;
 }
 
+// Also the finaliser, so a save the script never closed is put in place when
+// the file is collected or its state closes; but not after an error has
+// ended the game, which may have stopped the script half-way through.
 int l_close(lua_State* L) {
     FileRecord* rec = check_file(L);
-    if (rec->file) {
-        std::fclose(rec->file);
-        rec->file = nullptr;
+    if (!rec->file)
+        return 0;
+    OpenFile opened = {rec->file, rec->save};
+    rec->file = nullptr;
+    rec->save = nullptr;
+    if (!close_script_file(opened, !rec->failed && !fatal_error_reported()))
+        return 0;
+    lua_pushboolean(L, true);
+    return 1;
+}
+
+// Whether n more bytes may be written at the file's position: false once a
+// write has failed, or when the file would grow beyond the cap.
+bool may_write(FileRecord* rec, uint64_t n) {
+    if (rec->failed)
+        return false;
+    off_t at = ftello(rec->file);
+    if (at < 0 || static_cast<uint64_t>(at) > kMaxWrittenSize || n > kMaxWrittenSize - static_cast<uint64_t>(at)) {
+        rec->failed = true;
+        return false;
     }
-    return 0;
+    return true;
+}
+
+int written(lua_State* L, FileRecord* rec, bool ok) {
+    if (!ok) {
+        rec->failed = true;
+        return 0;
+    }
+    lua_pushboolean(L, true);
+    return 1;
 }
 
 int l_next_line(lua_State* L) {
@@ -176,10 +208,11 @@ int l_putnum(lua_State* L) {
     FileRecord* rec = check_file(L);
     if (!rec->file)
         return 0;
-    uint32_t value = check_uint32(L, 2);
+    uint32_t value = lua_util::check_uint32(L, 2);
     int count = check_count(L, 3, "putnum");
-    write_number(rec->file, value, count, rec->endian == 1);
-    return 0;
+    if (!may_write(rec, static_cast<uint64_t>(count)))
+        return 0;
+    return written(L, rec, write_number(rec->file, value, count, rec->endian == 1));
 }
 
 int l_putstr(lua_State* L) {
@@ -191,11 +224,14 @@ int l_putstr(lua_State* L) {
     int64_t n = opt_int(L, 3, static_cast<int64_t>(len));
     if (n < 0)
         return luaL_error(L, "putstr length must not be negative");
+    if (n > INT64_C(0xFFFFFFFF))
+        return luaL_argerror(L, 3, "length beyond the 32-bit range");
     char pad = 0;
     if (static_cast<uint64_t>(n) != len)
         pad = luaL_optstring(L, 4, "")[0];
-    write_padded(rec->file, s, len, static_cast<uint64_t>(n), pad);
-    return 0;
+    if (!may_write(rec, static_cast<uint64_t>(n)))
+        return 0;
+    return written(L, rec, write_padded(rec->file, s, len, static_cast<uint64_t>(n), pad));
 }
 
 int l_seek(lua_State* L) {
@@ -231,9 +267,12 @@ void set_boolean(lua_State* L, const char* name, bool value) {
 
 const luaL_Reg kIoFunctions[] = {{"open", l_open}, {"exists", l_exists}, {nullptr, nullptr}};
 
-const luaL_Reg kFileMethods[] = {{"close", l_close},   {"lines", l_lines},   {"getnum", l_getnum},
-                                 {"getstr", l_getstr}, {"putnum", l_putnum}, {"putstr", l_putstr},
-                                 {"seek", l_seek},     {"tell", l_tell},     {nullptr, nullptr}};
+// __gc and close run the same code but are two function values, as two
+// entries of one list are.
+const luaL_Reg kFileMethods[] = {{"__gc", l_close},     {"close", l_close},   {"lines", l_lines},
+                                 {"getnum", l_getnum}, {"getstr", l_getstr}, {"putnum", l_putnum},
+                                 {"putstr", l_putstr}, {"seek", l_seek},     {"tell", l_tell},
+                                 {nullptr, nullptr}};
 }  // namespace
 
 void open_mode(const char* path, unsigned mode, char out[4]) {
@@ -249,22 +288,40 @@ void open_mode(const char* path, unsigned mode, char out[4]) {
     *p = '\0';
 }
 
-FILE* open_script_file(const char* path, unsigned mode) {
+OpenFile open_script_file(const char* path, unsigned mode) {
+    OpenFile opened = {nullptr, nullptr};
     char letters[4];
     open_mode(path, mode, letters);
-    if (!(mode & kWrite))
-        return std::fopen(data_search::data_search(path), letters);
+    if (!(mode & kWrite)) {
+        opened.file = data_search::open_data_file(path, letters).file;
+        return opened;
+    }
     char full[4096];
     int n = std::snprintf(full, sizeof full, "%s/%s", kWriteFolder, path);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof full)
-        return nullptr;
-    FILE* f = std::fopen(full, letters);
-    // A game shipped with only its data folder still gets its saves: the one
-    // folder writes are confined to is made on demand, the path's own never.
-    if (!f && errno == ENOENT && letters[0] == 'w' && make_folder(kWriteFolder))
-        f = std::fopen(full, letters);
-    return f;
+    if (n < 0 || static_cast<size_t>(n) >= sizeof full || !path_rules::path_allowed(path))
+        return opened;
+    int error = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (mode & kRead) {
+            opened.file = game_files::open_for_reading(full, letters, &error);
+        } else if ((opened.save = game_files::begin_save(full, letters, &error)) != nullptr) {
+            opened.file = game_files::save_stream(opened.save);
+        }
+        // A game shipped with only its data folder still gets its saves: the
+        // one folder writes are confined to is made on demand, the path's own never.
+        if (opened.file || error != ENOENT || (mode & kRead) || !make_folder(kWriteFolder))
+            break;
+    }
+    return opened;
 }
+
+bool close_script_file(OpenFile file, bool keep) {
+    if (file.save)
+        return game_files::end_save(file.save, keep);
+    return std::fclose(file.file) == 0;
+}
+
+void discard_unfinished_saves() { game_files::discard_unfinished_saves(kWriteFolder); }
 
 bool read_number(FILE* f, int count, bool big_endian, int32_t* value) {
     unsigned char b[4];
@@ -281,22 +338,22 @@ bool read_number(FILE* f, int count, bool big_endian, int32_t* value) {
     return true;
 }
 
-void write_number(FILE* f, uint32_t value, int count, bool big_endian) {
+bool write_number(FILE* f, uint32_t value, int count, bool big_endian) {
     unsigned char b[4];
     for (int i = 0; i < count && i < 4; ++i) {
         unsigned char byte = static_cast<unsigned char>((value >> (8 * i)) & 0xFFu);
         b[big_endian ? count - 1 - i : i] = byte;
     }
-    std::fwrite(b, 1, static_cast<size_t>(count), f);
+    return std::fwrite(b, 1, static_cast<size_t>(count), f) == static_cast<size_t>(count);
 }
 
-void write_padded(FILE* f, const char* s, size_t len, uint64_t n, char pad) {
+bool write_padded(FILE* f, const char* s, size_t len, uint64_t n, char pad) {
     size_t text = std::strlen(s);  // s is a C string view of the script string
     if (text > len)
         text = len;
     uint64_t head = text < n ? text : n;
     if (head > 0 && std::fwrite(s, 1, static_cast<size_t>(head), f) != head)
-        return;
+        return false;
     uint64_t zeros_end = len < n ? len : n;
     char block[4096];
     auto fill = [&](uint64_t count, char byte) {
@@ -310,9 +367,8 @@ void write_padded(FILE* f, const char* s, size_t len, uint64_t n, char pad) {
         return true;
     };
     if (!fill(zeros_end - head, 0))
-        return;
-    if (n > len)
-        fill(n - len, pad);
+        return false;
+    return n <= len || fill(n - len, pad);
 }
 
 size_t trim_line(const char* line, size_t len) {
@@ -349,12 +405,7 @@ int open(lua_State* L) {
     luaL_register(L, "io", kIoFunctions);
     lua_pop(L, 1);
 
-    lua_util::register_type(L, kTypeName, kFileMethods, l_close);
-    // close and __gc are one function object, not two closures of the same C function.
-    luaL_getmetatable(L, kTypeName);
-    lua_getfield(L, -1, "close");
-    lua_setfield(L, -2, "__gc");
-    lua_pop(L, 1);
+    lua_util::register_type(L, kTypeName, kFileMethods);
     return 0;
 }
 }  // namespace lib_file

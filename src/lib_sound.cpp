@@ -10,6 +10,7 @@
 #include "data_search.h"
 #include "fatal.h"
 #include "noise.h"
+#include "sdl_file.h"
 
 namespace lib_sound {
 namespace {
@@ -18,6 +19,7 @@ constexpr Uint32 kReleaseDelayMs = 1100;  // after the fade, so the chunk is sil
 constexpr int kNoiseVolume = 21;
 
 Mix_Music* current_music = nullptr;
+SDL_RWops* current_music_file = nullptr;  // what current_music streams from
 Mix_Chunk* current_noise = nullptr;
 int16_t* noise_samples = nullptr;  // the buffer current_noise plays from
 
@@ -73,6 +75,17 @@ const luaL_Reg kSndFunctions[] = {
     {"noise", l_noise},
     {nullptr, nullptr},
 };
+// Halting first: freeing a music that is fading out would block until the
+// fade has ended.
+void release_music() {
+    if (!current_music)
+        return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(current_music);
+    current_music = nullptr;
+    SDL_RWclose(current_music_file);
+    current_music_file = nullptr;
+}
 }  // namespace
 
 void sound_open() {
@@ -98,11 +111,7 @@ void sound_close() {
         current_noise = nullptr;
         noise_samples = nullptr;
     }
-    if (current_music) {
-        Mix_HaltMusic();
-        Mix_FreeMusic(current_music);
-        current_music = nullptr;
-    }
+    release_music();
     Mix_CloseAudio();
 }
 
@@ -113,18 +122,22 @@ int open(lua_State* L) {
 }
 
 void music_play(const char* name, bool loop, const char* where) {
-    if (current_music) {
-        // Halting first: freeing a music that is fading out would block until
-        // the fade has ended.
-        Mix_HaltMusic();
-        Mix_FreeMusic(current_music);
-        current_music = nullptr;
-    }
+    release_music();
     std::string relative = std::string("Music/") + name + ".ogg";
-    Mix_Music* music = Mix_LoadMUS(data_search::data_search(relative.c_str()));
-    if (!music)
+    data_search::Found found = data_search::open_data_file(relative.c_str(), "rb");
+    if (!found.file)
+        fatal("%sError loading music: cannot open %s: %s", where, found.path, data_search::error_text(found.error));
+    SDL_RWops* file = sdl_file::wrap(found.file, true);
+    if (!file)
+        std::fclose(found.file);
+    Mix_Music* music = file ? Mix_LoadMUS_RW(file) : nullptr;
+    if (!music) {
+        if (file)
+            SDL_RWclose(file);
         fatal("%sError loading music: %s", where, SDL_GetError());
+    }
     current_music = music;
+    current_music_file = file;
     Mix_PlayMusic(music, loop ? -1 : 0);
 }
 

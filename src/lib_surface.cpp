@@ -5,9 +5,11 @@
 #include <new>
 
 #include "gfx.h"
+#include "lib_file.h"
 #include "lib_pixelmap.h"
 #include "lua_util.h"
 #include "path_rules.h"
+#include "sdl_file.h"
 
 namespace lib_surface {
 const char* const kTypeName = "SDL_Surface";
@@ -154,9 +156,9 @@ int l_set_color_index(lua_State* L) {
     SDL_Surface* surface = live_surface(L);
     if (!surface)
         return 0;
-    int64_t index = 0, rgb = 0;
-    bool index_in_range = opt_whole(L, 2, 1, &index);
-    opt_whole(L, 3, 0, &rgb);
+    bool index_in_range, rgb_in_range;
+    int64_t index = lua_util::opt_int64(L, 2, 1, &index_in_range);
+    int64_t rgb = lua_util::opt_int64(L, 3, 0, &rgb_in_range);
     if (index_in_range)
         set_palette_colour(surface, index, static_cast<uint32_t>(static_cast<uint64_t>(rgb) & 0xFFFFFF));
     return 0;
@@ -169,12 +171,20 @@ int l_save(lua_State* L) {
     const char* path = luaL_checkstring(L, 2);
     if (!path_rules::path_allowed(path))
         return luaL_error(L, "%s", path_rules::kRefusedMessage);
-    if (SDL_RWops* file = SDL_RWFromFile(path, "wb"))
-        SDL_SaveBMP_RW(surface, file, 1);
-    return 0;
+    // Like every file a script writes: under base/, and in place only when whole.
+    lib_file::OpenFile opened = lib_file::open_script_file(path, lib_file::kWrite | lib_file::kBinary);
+    if (!opened.file)
+        return 0;
+    SDL_RWops* file = sdl_file::wrap(opened.file, false);
+    bool written = file && SDL_SaveBMP_RW(surface, file, 1) == 0;
+    if (!lib_file::close_script_file(opened, written) || !written)
+        return 0;
+    lua_pushboolean(L, true);
+    return 1;
 }
 
 const luaL_Reg kMethods[] = {
+    {"__gc", l_gc},
     {"w", l_w},
     {"h", l_h},
     {"detail", l_detail},
@@ -198,7 +208,7 @@ bool high_detail() { return high_detail_images; }
 int open(lua_State* L) {
     luaL_register(L, "pbm", kLibrary);
     lua_pop(L, 1);
-    lua_util::register_type(L, kTypeName, kMethods, l_gc);
+    lua_util::register_type(L, kTypeName, kMethods);
     return 0;
 }
 
@@ -208,16 +218,6 @@ void push_surface(lua_State* L, SDL_Surface* surface, double detail) {
 }
 
 Image* check_image(lua_State* L, int index) { return static_cast<Image*>(lua_util::check_object(L, index, kTypeName)); }
-
-bool opt_whole(lua_State* L, int index, int64_t fallback, int64_t* value) {
-    if (lua_isnoneornil(L, index)) {
-        *value = fallback;
-        return true;
-    }
-    bool in_range = false;
-    *value = lua_util::check_int64(L, index, &in_range);
-    return in_range;
-}
 
 void retain(Image* image) { ++image->holders; }
 

@@ -13,6 +13,7 @@
 #include "frame_clock.h"
 #include "gfx.h"
 #include "input.h"
+#include "lib_file.h"
 #include "lib_sound.h"
 #include "lib_surface.h"
 #include "noise.h"
@@ -82,6 +83,8 @@ int game_main() {
     input::set_key_bindings(settings.key_bindings);
     // The scripts may start music in GAME:Init.
     lib_sound::sound_open();
+    // Saves an earlier run left unfinished are removed before any script reads base/.
+    lib_file::discard_unfinished_saves();
     // init.lua and GAME:Init in the client state, then in the server state.
     script_host::start_script_states();
     // The configured scale and fullscreen take effect only now, after the loading image.

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-
-#include "data_search.h"
 #include "fatal.h"
 #include "input.h"
 #include "lib_file.h"
@@ -15,6 +13,7 @@
 #include "lua_util.h"
 #include "quit_signal.h"
 #include "registry_keys.h"
+#include "script_files.h"
 #include "script_memory.h"
 
 namespace script_host {
@@ -36,7 +35,7 @@ int l_include(lua_State* L) {
     lua_pop(L, 1);
     // The process ends here on any load or run error, even inside a
     // protected call of the script, so the error never reaches it.
-    if (luaL_loadfile(L, data_search::data_search(name)) != 0 || lua_util::traced_pcall(L, 0, LUA_MULTRET) != 0)
+    if (script_files::load(L, name) != 0 || lua_util::traced_pcall(L, 0, LUA_MULTRET) != 0)
         fatal("%s", lua_util::error_text(L, -1));
     int results = lua_gettop(L) - 2;
     luaL_checkstack(L, 2, nullptr);  // a chunk may return many values
@@ -134,6 +133,7 @@ struct LibrarySpec {
 // Which libraries each state opens, in order.
 const LibrarySpec kLibraries[] = {
     {"", luaopen_base, kBoth},
+    {"", script_files::open, kBoth},  // loadfile and dofile through the data lookup
     {LUA_TABLIBNAME, luaopen_table, kBoth},
     {LUA_STRLIBNAME, luaopen_string, kBoth},
     {LUA_MATHLIBNAME, luaopen_math, kBoth},

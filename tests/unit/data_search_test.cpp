@@ -43,26 +43,32 @@ TEST_F(DataSearch, FolderOrder) {
             start = end + 1;
         }
         data_search::set_wiidata_first(c.wiidata_first);
-        EXPECT_STREQ(data_search::data_search("f.txt"), c.expected);
+        EXPECT_EQ(data_search::data_search("f.txt"), c.expected);
     }
 }
 
 TEST_F(DataSearch, BareNameIsOpenedFromTheWorkingFolderAndSubFoldersWork) {
     dir.write("here.txt", "x");
     dir.write("data/sub/deep.txt", "x");
-    EXPECT_STREQ(data_search::data_search("here.txt"), "here.txt");
-    EXPECT_TRUE(data_search::file_exists(data_search::data_search("here.txt")));
-    EXPECT_FALSE(data_search::file_exists(data_search::data_search("absent.txt")));
-    EXPECT_STREQ(data_search::data_search("sub/deep.txt"), "data/sub/deep.txt");
-    EXPECT_STREQ(data_search::data_search("Sub/deep.txt"), "Sub/deep.txt") << "no case folding";
+    EXPECT_EQ(data_search::data_search("here.txt"), "here.txt");
+    EXPECT_TRUE(data_search::file_exists(data_search::data_search("here.txt").c_str()));
+    EXPECT_FALSE(data_search::file_exists(data_search::data_search("absent.txt").c_str()));
+    EXPECT_EQ(data_search::data_search("sub/deep.txt"), "data/sub/deep.txt");
+    EXPECT_EQ(data_search::data_search("Sub/deep.txt"), "Sub/deep.txt") << "no case folding";
 }
 
-TEST_F(DataSearch, ResultIsReusedByTheNextCall) {
-    dir.write("data/a.txt", "x");
-    const char* first = data_search::data_search("a.txt");
-    std::string copy = first;
-    data_search::data_search("a-much-longer-name-that-grows-the-buffer.txt");
-    EXPECT_EQ(copy, "data/a.txt");
+TEST_F(DataSearch, EachLookupOwnsItsResult) {
+    dir.write("data/a.txt", "a");
+    dir.write("base/a-much-longer-name-that-would-grow-a-shared-buffer.txt", "b");
+    data_search::Found first = data_search::open_data_file("a.txt", "rb");
+    data_search::Found second =
+        data_search::open_data_file("a-much-longer-name-that-would-grow-a-shared-buffer.txt", "rb");
+    ASSERT_TRUE(first.file && second.file);
+    EXPECT_STREQ(first.path, "data/a.txt");
+    EXPECT_STREQ(second.path, "base/a-much-longer-name-that-would-grow-a-shared-buffer.txt");
+    EXPECT_EQ(std::fgetc(first.file), 'a');
+    std::fclose(first.file);
+    std::fclose(second.file);
 }
 
 TEST_F(DataSearch, ImageLookupFolderBeforeExtension) {

@@ -51,7 +51,7 @@ TEST_F(FileLib, ConstantsAndType) {
                   "assert(SIGNED == false and UNSIGNED == true)"
                   "local f = io.open('x', IO.READ)"
                   "local mt = getmetatable(f)"
-                  "assert(mt.__index == mt and mt.__gc == mt.close)"
+                  "assert(mt.__index == mt and type(mt.__gc) == 'function' and not rawequal(mt.__gc, mt.close))"
                   "for _, m in ipairs{'lines','getnum','getstr','putnum','putstr','seek','tell'} do"
                   "  assert(type(mt[m]) == 'function', m) end"),
               "");
@@ -231,7 +231,10 @@ const PutnumCase kPutnum[] = {
     {"0x1234", 2, "ENDIAN.BIG", "\x12\x34"},
     {"0x1234", 2, "ENDIAN.LITTLE", "\x34\x12"},
     {"4294967295", 4, "nil", "\xff\xff\xff\xff"},
-    {"-128.9", 1, "nil", "\x80"},
+    {"-128.4", 1, "nil", "\x80"},
+    {"-128.9", 1, "nil", "\x7f"},  // the nearest integer, -129, wraps
+    {"2.7", 1, "nil", "\x03"},
+    {"2.5", 1, "nil", "\x02"},
     {"2^53", 4, "nil", std::string(4, '\0')},
     {"1/0", 2, "nil", std::string(2, '\0')},
 };
@@ -396,4 +399,63 @@ TEST(FileLibNumbers, RoundTripEveryCountAndOrder) {
         }
     }
     std::fclose(f);
+}
+
+TEST_F(FileLib, WritesReportSuccessAndFailure) {
+    EXPECT_EQ(run("local f = io.open('w.bin', IO.WRITE)"
+                  "assert(f:putnum(1, 4) == true and f:putstr('ab') == true and f:close() == true)"
+                  "assert(select('#', f:close()) == 0)"
+                  "local r = io.open('w.bin', IO.READ) assert(r:putstr('x') == nil) assert(r:close() == true)"),
+              "");
+    EXPECT_EQ(read_file("base/w.bin"), std::string("\x01\x00\x00\x00"
+                                                   "ab",
+                                                   6));
+}
+
+TEST_F(FileLib, CountsBeyond32BitsAreArgumentErrors) {
+    write_file("base/big.bin", "old");
+    for (const char* count : {"2^32", "2^53", "1/0"}) {
+        SCOPED_TRACE(count);
+        std::string err = run(std::string("io.open('big.bin', IO.WRITE):putstr('', ") + count + ")");
+        EXPECT_NE(err.find("bad argument #2 to 'putstr' (length beyond the 32-bit range)"), std::string::npos) << err;
+    }
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(read_file("base/big.bin"), "");  // the files were collected whole, empty
+}
+
+// A file never grows beyond the cap; a write that would fails, and so does
+// the save, which leaves the old file in place.
+TEST_F(FileLib, WrittenFilesAreCapped) {
+    write_file("base/capped.bin", "old");
+    EXPECT_EQ(run("local f = io.open('capped.bin', IO.WRITE)"
+                  "assert(f:seek(2^30 - 2, SEEK.SET))"
+                  "assert(f:putstr('ab') == true)"
+                  "assert(f:putstr('c') == nil, 'beyond the cap')"
+                  "assert(f:putnum(1, 1) == nil, 'a failed file stays failed')"
+                  "assert(f:close() == nil)"),
+              "");
+    EXPECT_EQ(read_file("base/capped.bin"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator("base"), fs::directory_iterator()), 1);
+    EXPECT_EQ(run("local f = io.open('capped.bin', IO.WRITE) assert(f:putstr('', 2^30 + 1) == nil)"), "");
+}
+
+TEST_F(FileLib, ASaveIsSeenOnlyOnceClosed) {
+    write_file("base/slot.dat", "old");
+    EXPECT_EQ(run("w = io.open('slot.dat', IO.WRITE) assert(w:putstr('new'))"
+                  "assert(io.open('slot.dat', IO.READ):getstr(9) == 'old')"
+                  "assert(w:close())"
+                  "assert(io.open('slot.dat', IO.READ):getstr(9) == 'new')"),
+              "");
+}
+
+TEST_F(FileLib, FoldersAreNotFiles) {
+    fs::create_directories("base/scores.dat");
+    write_file("data/scores.dat", "data");
+    fs::create_directories("data/Music");
+    EXPECT_EQ(eval("return io.exists('Music')"), "false");
+    EXPECT_EQ(eval("return io.exists('')"), "false");
+    EXPECT_EQ(eval("return io.exists('scores.dat')"), "true");
+    EXPECT_EQ(eval("return io.open('scores.dat', IO.READ):getstr(9)"), "data");
+    EXPECT_EQ(eval("return io.open('scores.dat', IO.WRITE):tell()"), "nil");
+    EXPECT_EQ(eval("return io.open('', IO.WRITE):tell()"), "nil");
 }

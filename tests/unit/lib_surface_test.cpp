@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "image_fixture.h"
 
@@ -139,7 +140,10 @@ TEST_F(Surface, SaveWritesABitmapThatReadsBack) {
     ScriptState s;
     lib_surface::push_surface(s.L, make_indexed(6, 5), 1.0);
     lua_setglobal(s.L, "img");
-    ASSERT_EQ(s.run("img:setColorIndex(9, 0xABCDEF) img:save('base/out.bmp') img:save('no/such/dir.bmp')"), "");
+    ASSERT_EQ(s.run("img:setColorIndex(9, 0xABCDEF) assert(img:save('out.bmp') == true)"
+                    " assert(select('#', img:save('no/such/dir.bmp')) == 0)"),
+              "");
+    EXPECT_FALSE(std::filesystem::exists("out.bmp")) << "saves go under base/";
     SDL_Surface* back = SDL_LoadBMP("base/out.bmp");
     ASSERT_TRUE(back);
     SDL_Surface* orig = s.image("img")->surf;

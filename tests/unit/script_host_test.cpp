@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "config.h"
@@ -102,7 +103,8 @@ function GAME:Think()
     else
         net.send(1, "to nobody")
         net.send(0, "")
-        net.send(0.5, "half")          -- an identifier that truncates to 0
+        net.send(0.5, "half")          -- a tie rounds to the even 0
+        net.send(0.6, "most")          -- rounds to 1: nobody
         net.send(2^80, "huge")
         net.send(0, "to client", NET.ORDERED)
     end
@@ -232,4 +234,79 @@ GAME = nil
 )LUA");
     EXPECT_EQ(global(script_host::client_state(), "count"), "5000");
     EXPECT_EQ(global(script_host::client_state(), "again"), "1");
+}
+
+// loadfile, dofile and include take names as io.open does: looked up in the
+// data folders, confined to the game folder, never standard input; and a
+// refused name says the same whether or not something is there.
+TEST_F(ScriptHost, ScriptFilesAreLookedUpAndConfined) {
+    std::string outside = dir.path().string() + "-outside.lua";
+    std::FILE* f = std::fopen(outside.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("return 'escaped'", f);
+    std::fclose(f);
+    dir.write("data/lib.lua", "#!/shebang line\nreturn 42");
+    std::filesystem::create_symlink(outside, "data/evil.lua");
+    lua_State* compiler = luaL_newstate();
+    ASSERT_EQ(luaL_loadstring(compiler, "return 7"), 0);
+    std::string chunk;
+    lua_dump(
+        compiler,
+        [](lua_State*, const void* p, size_t n, void* out) {
+            static_cast<std::string*>(out)->append(static_cast<const char*>(p), n);
+            return 0;
+        },
+        &chunk);
+    lua_close(compiler);
+    dir.write("data/dumped.lua", chunk);
+    dir.write("data/dumped-after-line.lua", "#!/line\n" + chunk);
+    start(R"LUA(
+local function refused(name, reason, path)
+  local f, e = loadfile(name)
+  assert(f == nil and e == "cannot open " .. (path or name) .. ": " .. reason, tostring(e))
+  local ok, e2 = pcall(dofile, name)
+  assert(not ok and e2 == e, tostring(e2))
+end
+assert(loadfile("lib.lua")() == 42 and dofile("lib.lua") == 42)
+local nav = "No reverse or absolute folder navigation please."
+refused("/etc/passwd", nav)
+refused("/no/such/file", nav)
+refused("../x.lua", nav)
+refused("sub/../lib.lua", nav)
+refused("evil.lua", "the name leads outside the game folder", "data/evil.lua")
+refused("missing.lua", "No such file or directory")
+assert(loadfile() == nil and loadfile(nil) == nil and not pcall(dofile))
+assert(loadfile("dumped.lua")() == 7 and loadfile("dumped-after-line.lua")() == 7)
+GAME = nil
+)LUA");
+    std::remove(outside.c_str());
+    const std::pair<const char*, const char*> fatal_cases[] = {
+        {"include('/etc/passwd')", "^cannot open /etc/passwd: No reverse or absolute folder navigation please.$"},
+        {"include('evil.lua')", "^cannot open data/evil.lua: the name leads outside the game folder$"},
+    };
+    for (const auto& c : fatal_cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EXIT((start(c.first), std::exit(0)), ::testing::ExitedWithCode(1), c.second);
+    }
+}
+
+// Finalisers that look files up while include is resolving and loading its
+// own name must not change what include opens.
+TEST_F(ScriptHost, LookupsInsideFinalisersLeaveIncludeAlone) {
+    dir.write("data/target.lua", "loaded = (loaded or 0) + 1");  // returns nothing, so it runs every time
+    dir.write("data/a-much-longer-name-that-a-finaliser-looks-up-and-grows-any-shared-buffer.txt", "x");
+    start(R"LUA(
+collectgarbage("setpause", 0)
+collectgarbage("setstepmul", 1)  -- one finaliser per step, steps all the time
+for round = 1, 3000 do
+  for i = 1, 20 do
+    getmetatable(newproxy(true)).__gc = function()
+      io.exists("a-much-longer-name-that-a-finaliser-looks-up-and-grows-any-shared-buffer.txt")
+    end
+  end
+  include("target.lua")
+end
+GAME = nil
+)LUA");
+    EXPECT_EQ(global(script_host::client_state(), "loaded"), "3000");
 }
