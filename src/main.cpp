@@ -55,7 +55,12 @@ void runtime_shutdown() {
 
 int game_main() {
     // Prints reach a terminal or a pipe at once, in order with the errors.
+    // Microsoft's C runtime buffers a line-buffered stream fully.
+#ifdef _WIN32
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+#else
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+#endif
     // Outside a game folder nothing below could give a helpful message.
     refuse_empty_folder();
     // Everything after this draws, plays or reads the keyboard through SDL.
