@@ -59,10 +59,6 @@ namespace {
 std::vector<KeyBinding> bindings;
 uint8_t configured_scale = 1;
 
-// Outside a protected call a non-number raises the argument error through
-// the panic handler, which prints it and exits with status 1.
-int64_t config_integer(lua_State* L, int index, bool* in_range) { return lua_util::check_int64(L, index, in_range); }
-
 // __index of BTN and KEY in the configuration state: a name they lack is a
 // typing mistake that would otherwise bind nothing or fail far from its line.
 int l_no_such_name(lua_State* L) {
@@ -97,7 +93,7 @@ void read_render(lua_State* L) {
         if (lua_istable(L, -1)) {
             lua_rawgeti(L, -1, 1);
             bool in_range;
-            int64_t width = config_integer(L, -1, &in_range);
+            int64_t width = lua_util::check_int64(L, -1, &in_range);
             configured_scale = scale_from_width(width);
             gfx::set_screen_scale(configured_scale);
             lua_pop(L, 1);
@@ -131,8 +127,8 @@ void read_wii(lua_State* L) {
 // a number past 64 bits has no index, so such pairs bind nothing.
 void bind(lua_State* L, int key_index, int button_index) {
     bool button_ok, key_ok;
-    int64_t button = config_integer(L, button_index, &button_ok);
-    int64_t key = config_integer(L, key_index, &key_ok);
+    int64_t button = lua_util::check_int64(L, button_index, &button_ok);
+    int64_t key = lua_util::check_int64(L, key_index, &key_ok);
     if (!button_ok || !key_ok || key < INT32_MIN || key > INT32_MAX)
         return;
     add_key_binding(static_cast<int32_t>(key), static_cast<uint8_t>(button & 0xFF));
@@ -179,12 +175,7 @@ void read_configuration() {
     lua_State* L = script_memory::open_state(script_memory::configured_ceiling());
     if (!L)
         fatal("%s", "Not enough memory for the configuration state");
-    lua_createtable(L, 0, input::kButtonCount);
-    for (int b = 0; b < input::kButtonCount; b++) {
-        lua_pushinteger(L, b);
-        lua_setfield(L, -2, input::kButtonNames[b]);
-    }
-    lua_setglobal(L, "BTN");
+    input::set_button_table(L);
     lua_newtable(L);
     for (const KeyName* k = kKeyNames; k->code != 0; k++) {
         lua_pushinteger(L, k->code);

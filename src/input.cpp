@@ -80,13 +80,18 @@ void end_input_frame() {
 int open(lua_State* L) {
     lua_newtable(L);
     lua_setglobal(L, "input");
-    lua_createtable(L, 0, kButtonCount);
+    set_button_table(L);
+    return 0;
+}
+
+void set_button_table(lua_State* L) {
+    // A new table filled in index order: pairs() walks BTN in this order.
+    lua_newtable(L);
     for (int b = 0; b < kButtonCount; b++) {
         lua_pushinteger(L, b);
         lua_setfield(L, -2, kButtonNames[b]);
     }
     lua_setglobal(L, "BTN");
-    return 0;
 }
 
 void reset() {

@@ -17,6 +17,9 @@ void publish_input(lua_State* client);
 void end_input_frame();
 // Creates the client globals `input` (empty) and `BTN`.
 int open(lua_State* client);
+// Creates the global `BTN`, each button name with its index, set from index
+// 0 to 15 into a new table; the client and the configuration state share it.
+void set_button_table(lua_State* L);
 // Puts the masks and counters back to their start (for tests).
 void reset();
 

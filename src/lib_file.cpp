@@ -30,7 +30,7 @@ struct FileRecord {
     uint8_t endian;          // 0 native, 1 big, 2 little
 };
 
-// Counts and offsets: truncated toward zero, saturated beyond the 64-bit range, NaN as 0.
+// Counts and offsets: the integer argument, saturated beyond the 64-bit range, NaN as 0.
 int64_t check_int(lua_State* L, int index) {
     bool in_range;
     int64_t v = lua_util::check_int64(L, index, &in_range);
@@ -40,13 +40,6 @@ int64_t check_int(lua_State* L, int index) {
     return d > 0 ? INT64_MAX : d < 0 ? INT64_MIN : 0;
 }
 int64_t opt_int(lua_State* L, int index, int64_t def) { return lua_isnoneornil(L, index) ? def : check_int(L, index); }
-
-// The language's unsigned 32-bit conversion: the low 32 bits of the truncated
-// value, 0 outside the signed 64-bit range.
-uint32_t check_uint32(lua_State* L, int index) {
-    bool in_range;
-    return static_cast<uint32_t>(static_cast<uint64_t>(lua_util::check_int64(L, index, &in_range)));
-}
 
 bool ends_with_ignoring_case(const char* s, size_t len, const char* suffix) {
     size_t n = std::strlen(suffix);
@@ -74,7 +67,7 @@ FileRecord* check_file(lua_State* L) { return static_cast<FileRecord*>(luaL_chec
 
 int l_open(lua_State* L) {
     const char* path = luaL_checkstring(L, 1);
-    unsigned mode = check_uint32(L, 2) & 0xFFu;
+    unsigned mode = lua_util::check_uint32(L, 2) & 0xFFu;
     if (!(mode & (kRead | kWrite)))
         return luaL_error(L, "No read or write operation given; Cannot open file.");
     if (!path_rules::path_allowed(path))
@@ -215,7 +208,7 @@ int l_putnum(lua_State* L) {
     FileRecord* rec = check_file(L);
     if (!rec->file)
         return 0;
-    uint32_t value = check_uint32(L, 2);
+    uint32_t value = lua_util::check_uint32(L, 2);
     int count = check_count(L, 3, "putnum");
     if (!may_write(rec, static_cast<uint64_t>(count)))
         return 0;
@@ -274,9 +267,12 @@ void set_boolean(lua_State* L, const char* name, bool value) {
 
 const luaL_Reg kIoFunctions[] = {{"open", l_open}, {"exists", l_exists}, {nullptr, nullptr}};
 
-const luaL_Reg kFileMethods[] = {{"close", l_close},   {"lines", l_lines},   {"getnum", l_getnum},
-                                 {"getstr", l_getstr}, {"putnum", l_putnum}, {"putstr", l_putstr},
-                                 {"seek", l_seek},     {"tell", l_tell},     {nullptr, nullptr}};
+// __gc and close run the same code but are two function values, as two
+// entries of one list are.
+const luaL_Reg kFileMethods[] = {{"__gc", l_close},     {"close", l_close},   {"lines", l_lines},
+                                 {"getnum", l_getnum}, {"getstr", l_getstr}, {"putnum", l_putnum},
+                                 {"putstr", l_putstr}, {"seek", l_seek},     {"tell", l_tell},
+                                 {nullptr, nullptr}};
 }  // namespace
 
 void open_mode(const char* path, unsigned mode, char out[4]) {
@@ -409,12 +405,7 @@ int open(lua_State* L) {
     luaL_register(L, "io", kIoFunctions);
     lua_pop(L, 1);
 
-    lua_util::register_type(L, kTypeName, kFileMethods, l_close);
-    // close and __gc are one function object, not two closures of the same C function.
-    luaL_getmetatable(L, kTypeName);
-    lua_getfield(L, -1, "close");
-    lua_setfield(L, -2, "__gc");
-    lua_pop(L, 1);
+    lua_util::register_type(L, kTypeName, kFileMethods);
     return 0;
 }
 }  // namespace lib_file

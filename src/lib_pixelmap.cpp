@@ -38,17 +38,26 @@ int l_finish(lua_State* L) {
     return 0;
 }
 
-// The surface pixel for the coordinates at stack 2 and 3, if the map is open
-// on an 8-bit surface and the pixel lies on it.
-bool pixel_at(lua_State* L, Map* map, int* px, int* py) {
-    int64_t cx = 0, cy = 0;
-    bool in_range = lib_surface::opt_whole(L, 2, 0, &cx);
-    in_range = lib_surface::opt_whole(L, 3, 0, &cy) && in_range;
+// The map coordinates at stack 2 and 3 (default 0), read in that order.
+struct Coordinates {
+    int64_t cx, cy;
+    bool in_range;
+};
+Coordinates check_coordinates(lua_State* L) {
+    bool x_ok, y_ok;
+    int64_t cx = lua_util::opt_int64(L, 2, 0, &x_ok);
+    int64_t cy = lua_util::opt_int64(L, 3, 0, &y_ok);
+    return {cx, cy, x_ok && y_ok};
+}
+
+// The surface pixel for `at`, if the map is open on an 8-bit surface and the
+// pixel lies on it.
+bool pixel_at(const Map* map, Coordinates at, int* px, int* py) {
     const SDL_Surface* s = map->surf->surf;
-    if (!in_range || s->format->BytesPerPixel != 1)
+    if (!at.in_range || s->format->BytesPerPixel != 1)
         return false;
-    return map_pixel(static_cast<double>(cx), static_cast<double>(cy), map_scale(map->surf), map->x, map->y, s->w, s->h,
-                     px, py);
+    return map_pixel(static_cast<double>(at.cx), static_cast<double>(at.cy), map_scale(map->surf), map->x, map->y, s->w,
+                     s->h, px, py);
 }
 
 int l_get_color_index(lua_State* L) {
@@ -56,7 +65,7 @@ int l_get_color_index(lua_State* L) {
     if (!map || !map->surf)
         return 0;
     int px, py;
-    if (!pixel_at(L, map, &px, &py))
+    if (!pixel_at(map, check_coordinates(L), &px, &py))
         return 0;
     const SDL_Surface* s = map->surf->surf;
     lua_pushinteger(L, static_cast<const uint8_t*>(s->pixels)[py * s->pitch + px]);
@@ -80,10 +89,11 @@ int l_set_color_index(lua_State* L) {
     Map* map = check_map(L);
     if (!map || !map->surf)
         return 0;
-    int64_t index = 0;
-    lib_surface::opt_whole(L, 4, 0, &index);
+    Coordinates at = check_coordinates(L);
+    bool index_in_range;
+    int64_t index = lua_util::opt_int64(L, 4, 0, &index_in_range);
     int px, py;
-    if (!pixel_at(L, map, &px, &py))
+    if (!pixel_at(map, at, &px, &py))
         return 0;
     write_block(map->surf->surf, px, py, map_scale(map->surf),
                 static_cast<uint8_t>(static_cast<uint64_t>(index) & 0xFF));
@@ -91,14 +101,15 @@ int l_set_color_index(lua_State* L) {
 }
 
 const luaL_Reg kMethods[] = {
-    {"finish", l_finish},  {"getColorIndex", l_get_color_index},
+    {"__gc", l_finish},    {"finish", l_finish},
+    {"getColorIndex", l_get_color_index},
     {"getRGB", l_get_rgb}, {"setColorIndex", l_set_color_index},
     {nullptr, nullptr},
 };
 }  // namespace
 
 int open(lua_State* L) {
-    lua_util::register_type(L, kTypeName, kMethods, l_finish);
+    lua_util::register_type(L, kTypeName, kMethods);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "gfx.h"
 #include "lib_surface.h"
+#include "lua_util.h"
 
 namespace lib_screen {
 namespace {
@@ -89,8 +90,8 @@ int for_pieces(int start, long length, int size, long grid, long limit, Each eac
 }
 
 int l_clear(lua_State* L) {
-    int64_t colour = 0;
-    lib_surface::opt_whole(L, 1, 0, &colour);
+    bool in_range;
+    int64_t colour = lua_util::opt_int64(L, 1, 0, &in_range);
     if (SDL_Surface* screen = gfx::logical_screen())
         clear(screen, static_cast<uint32_t>(static_cast<uint64_t>(colour) & 0xFFFFFF));
     return 0;

@@ -153,9 +153,9 @@ int l_set_color_index(lua_State* L) {
     SDL_Surface* surface = live_surface(L);
     if (!surface)
         return 0;
-    int64_t index = 0, rgb = 0;
-    bool index_in_range = opt_whole(L, 2, 1, &index);
-    opt_whole(L, 3, 0, &rgb);
+    bool index_in_range, rgb_in_range;
+    int64_t index = lua_util::opt_int64(L, 2, 1, &index_in_range);
+    int64_t rgb = lua_util::opt_int64(L, 3, 0, &rgb_in_range);
     if (index_in_range &&
         set_palette_colour(surface, index, static_cast<uint32_t>(static_cast<uint64_t>(rgb) & 0xFFFFFF)))
         surface_changed(check_image(L, 1));
@@ -182,6 +182,7 @@ int l_save(lua_State* L) {
 }
 
 const luaL_Reg kMethods[] = {
+    {"__gc", l_gc},
     {"w", l_w},
     {"h", l_h},
     {"detail", l_detail},
@@ -202,7 +203,7 @@ const luaL_Reg kLibrary[] = {
 int open(lua_State* L) {
     luaL_register(L, "pbm", kLibrary);
     lua_pop(L, 1);
-    lua_util::register_type(L, kTypeName, kMethods, l_gc);
+    lua_util::register_type(L, kTypeName, kMethods);
     return 0;
 }
 
@@ -212,16 +213,6 @@ void push_surface(lua_State* L, SDL_Surface* surface, double detail) {
 }
 
 Image* check_image(lua_State* L, int index) { return static_cast<Image*>(lua_util::check_object(L, index, kTypeName)); }
-
-bool opt_whole(lua_State* L, int index, int64_t fallback, int64_t* value) {
-    if (lua_isnoneornil(L, index)) {
-        *value = fallback;
-        return true;
-    }
-    bool in_range = false;
-    *value = lua_util::check_int64(L, index, &in_range);
-    return in_range;
-}
 
 namespace {
 bool made_for(const Image* image, const SDL_PixelFormat* f) {

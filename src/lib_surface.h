@@ -33,11 +33,6 @@ void push_surface(lua_State* L, SDL_Surface* surface, double detail);
 // error for anything else); nullptr once its __gc has run.
 Image* check_image(lua_State* L, int index);
 
-// An optional whole-number argument: `fallback` when absent or nil, else the
-// number truncated toward zero (the usual argument error for a non-number).
-// False for a number outside the range of int64_t, with *value 0.
-bool opt_whole(lua_State* L, int index, int64_t fallback, int64_t* value);
-
 // What draws `image` onto `target` with the very pixels a blit of its own
 // surface would give: its display-format copy when it has (or can make) one,
 // else the surface itself (also while a PixelMap holds it locked).

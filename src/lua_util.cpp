@@ -7,13 +7,11 @@
 
 namespace lua_util {
 
-void register_type(lua_State* L, const char* name, const luaL_Reg* methods, lua_CFunction gc) {
+void register_type(lua_State* L, const char* name, const luaL_Reg* methods) {
     luaL_newmetatable(L, name);
-    luaL_register(L, nullptr, methods);
-    lua_pushcfunction(L, gc);
-    lua_setfield(L, -2, "__gc");
     lua_pushvalue(L, -1);
     lua_setfield(L, -2, "__index");
+    luaL_register(L, nullptr, methods);
     lua_pop(L, 1);
 }
 
@@ -30,13 +28,34 @@ void* check_object(lua_State* L, int index, const char* name) {
 
 void clear_object(lua_State* L, int index) { *static_cast<void**>(lua_touserdata(L, index)) = nullptr; }
 
+int64_t nearest_int64(lua_Number n, bool* in_range) {
+    double d = static_cast<double>(n);
+    double whole = std::floor(d);
+    double fraction = d - whole;  // exact
+    if (fraction > 0.5 || (fraction == 0.5 && std::floor(whole * 0.5) * 2 != whole))
+        whole += 1;
+    // -2^63 is exact in a double; 2^63 is the first value past the range.
+    *in_range = whole >= -9223372036854775808.0 && whole < 9223372036854775808.0;
+    return *in_range ? static_cast<int64_t>(whole) : 0;
+}
+
 int64_t check_int64(lua_State* L, int index, bool* in_range) {
     if (!lua_isnumber(L, index))
         luaL_typerror(L, index, lua_typename(L, LUA_TNUMBER));
-    double d = std::trunc(static_cast<double>(lua_tonumber(L, index)));
-    // -2^63 is exact in a double; 2^63 is the first value past the range.
-    *in_range = d >= -9223372036854775808.0 && d < 9223372036854775808.0;
-    return *in_range ? static_cast<int64_t>(d) : 0;
+    return nearest_int64(lua_tonumber(L, index), in_range);
+}
+
+int64_t opt_int64(lua_State* L, int index, int64_t fallback, bool* in_range) {
+    if (lua_isnoneornil(L, index)) {
+        *in_range = true;
+        return fallback;
+    }
+    return check_int64(L, index, in_range);
+}
+
+uint32_t check_uint32(lua_State* L, int index) {
+    bool in_range;
+    return static_cast<uint32_t>(static_cast<uint64_t>(check_int64(L, index, &in_range)));
 }
 
 const char* error_text(lua_State* L, int index) {

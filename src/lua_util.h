@@ -5,10 +5,11 @@
 #include <lua.hpp>
 
 namespace lua_util {
-// Registers the metatable `name` in the registry with `methods` (a
-// luaL_Reg list ending in {nullptr, nullptr}), `__gc` and `__index` = itself.
-// Leaves the stack as it was.
-void register_type(lua_State* L, const char* name, const luaL_Reg* methods, lua_CFunction gc);
+// Registers the metatable `name` in the registry: a new table whose
+// `__index` is itself, then `methods` (a luaL_Reg list ending in {nullptr,
+// nullptr}, `__gc` first where the type has one) set in their order, which is
+// the order pairs() walks them in. Leaves the stack as it was.
+void register_type(lua_State* L, const char* name, const luaL_Reg* methods);
 
 // Pushes a new full userdata holding `pointer` with the metatable `name`.
 void push_object(lua_State* L, const char* name, void* pointer);
@@ -20,10 +21,22 @@ void* check_object(lua_State* L, int index, const char* name);
 // Clears the pointer held by the object at `index` (for `__gc`).
 void clear_object(lua_State* L, int index);
 
-// luaL_checkinteger without its undefined cast: raises the same argument
-// error for a non-number; a number is truncated toward zero, and one outside
-// the range of int64_t (or NaN) gives 0 with *in_range false.
+// The integer a number converts to as an integer argument, the rule that
+// lua_tointeger follows: the nearest integer, ties to even (2.5 gives 2, 3.5
+// gives 4, -2.7 gives -3). A number whose nearest integer lies outside the
+// range of int64_t, or NaN, gives 0 with *in_range false.
+int64_t nearest_int64(lua_Number n, bool* in_range);
+
+// The integer argument at `index`, converted by nearest_int64; raises
+// luaL_checkinteger's argument error for a value that is not a number.
 int64_t check_int64(lua_State* L, int index, bool* in_range);
+
+// As check_int64, but `fallback` (in range) for an absent or nil argument.
+int64_t opt_int64(lua_State* L, int index, int64_t fallback, bool* in_range);
+
+// The low 32 bits of check_int64's result (0 out of range): flags, colours
+// and the words the file library writes.
+uint32_t check_uint32(lua_State* L, int index);
 
 // The error value at `index` as text, for fatal; never nullptr.
 const char* error_text(lua_State* L, int index);

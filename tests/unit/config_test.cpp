@@ -114,7 +114,8 @@ TEST_F(Config, ScaleFromWidth) {
         EXPECT_EQ(config::scale_from_width(w.first), w.second) << w.first;
     // Through the file: strings that are numbers, fractions, and numbers past
     // 64 bits, which count as no width at all.
-    const std::pair<const char*, int> texts[] = {{"'2560'", 4}, {"1920.9", 3}, {"2^70", 0}, {"-1e300", 0}, {"0/0", 0}};
+    const std::pair<const char*, int> texts[] = {
+        {"'2560'", 4}, {"1920.9", 3}, {"1279.6", 2}, {"1279.5", 2}, {"1279.4", 1}, {"2^70", 0}, {"-1e300", 0}, {"0/0", 0}};
     for (const auto& t : texts) {
         SCOPED_TRACE(t.first);
         fixture::reset_globals();
@@ -126,6 +127,12 @@ TEST_F(Config, ScaleFromWidth) {
 TEST_F(Config, HugeAndNegativeNumbersBindNothingUndefined) {
     auto got = run("Keyboard = { [1e300] = 1, [5] = 1e300, [2^40] = 1, [-5] = -1, [7] = 0/0 }");
     EXPECT_EQ(got, (std::vector<Binding>{{-5, 255}}));
+}
+
+TEST_F(Config, FractionsRoundToTheNearestInteger) {
+    auto got = run("Keyboard = { [97.6] = 2.5, [100.5] = 3.5 }");
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<Binding>{{98, 2}, {100, 4}}));
 }
 
 TEST_F(Config, FailuresAreFatal) {

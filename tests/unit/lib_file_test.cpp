@@ -51,7 +51,7 @@ TEST_F(FileLib, ConstantsAndType) {
                   "assert(SIGNED == false and UNSIGNED == true)"
                   "local f = io.open('x', IO.READ)"
                   "local mt = getmetatable(f)"
-                  "assert(mt.__index == mt and mt.__gc == mt.close)"
+                  "assert(mt.__index == mt and type(mt.__gc) == 'function' and not rawequal(mt.__gc, mt.close))"
                   "for _, m in ipairs{'lines','getnum','getstr','putnum','putstr','seek','tell'} do"
                   "  assert(type(mt[m]) == 'function', m) end"),
               "");
@@ -231,7 +231,10 @@ const PutnumCase kPutnum[] = {
     {"0x1234", 2, "ENDIAN.BIG", "\x12\x34"},
     {"0x1234", 2, "ENDIAN.LITTLE", "\x34\x12"},
     {"4294967295", 4, "nil", "\xff\xff\xff\xff"},
-    {"-128.9", 1, "nil", "\x80"},
+    {"-128.4", 1, "nil", "\x80"},
+    {"-128.9", 1, "nil", "\x7f"},  // the nearest integer, -129, wraps
+    {"2.7", 1, "nil", "\x03"},
+    {"2.5", 1, "nil", "\x02"},
     {"2^53", 4, "nil", std::string(4, '\0')},
     {"1/0", 2, "nil", std::string(2, '\0')},
 };

@@ -91,6 +91,19 @@ TEST_F(PixelMap, ReadsBackWhatWasWritten) {
     EXPECT_NE(s.run("img:getPixels():getRGB()"), "");  // the index is required on an open map
 }
 
+TEST_F(PixelMap, FractionalCoordinatesRoundToTheNearest) {
+    ScriptState s;
+    SDL_Surface* surf = give_image(s, 1);
+    ASSERT_EQ(s.run("m = img:getPixels() m:setColorIndex(0, 0, 9) m:setColorIndex(0.7, 1.5, 5)"
+                    " m:setColorIndex(2.5, 0.4, 6) a = m:getColorIndex(0.7, 0) b = m:getColorIndex(0.4, 0)"
+                    " m:finish()"),
+              "");
+    EXPECT_EQ(index_at(surf, 2, 4), 5);  // (1, 2): 1.5 is a tie and goes to 2
+    EXPECT_EQ(index_at(surf, 4, 0), 6);  // (2, 0)
+    EXPECT_EQ(s.number("a"), 0);         // pixel (1, 0), not pixel 0
+    EXPECT_EQ(s.number("b"), 9);
+}
+
 TEST_F(PixelMap, NestedLocksAndFinishingTwice) {
     ScriptState s;
     SDL_Surface* surf = give_image(s, 1);

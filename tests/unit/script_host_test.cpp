@@ -102,7 +102,8 @@ function GAME:Think()
     else
         net.send(1, "to nobody")
         net.send(0, "")
-        net.send(0.5, "half")          -- an identifier that truncates to 0
+        net.send(0.5, "half")          -- a tie rounds to the even 0
+        net.send(0.6, "most")          -- rounds to 1: nobody
         net.send(2^80, "huge")
         net.send(0, "to client", NET.ORDERED)
     end

@@ -23,12 +23,12 @@ const char* label_text(lua_State* L, int idx, size_t* len) {
 
 int label_gc(lua_State*) { return 0; }
 
-const luaL_Reg kNoMethods[] = {{nullptr, nullptr}};
+const luaL_Reg kMethods[] = {{"__gc", label_gc}, {nullptr, nullptr}};
 
 class StrHook : public ::testing::Test {
 protected:
     void SetUp() override {
-        lua_util::register_type(L, kLabel, kNoMethods, label_gc);
+        lua_util::register_type(L, kLabel, kMethods);
         set_hook_light();
     }
 
