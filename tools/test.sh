@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build
-# (unit, language and end-to-end tests), a short run of the compiler and
-# loader fuzzers, then the unit and language tests again built with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# (unit, language and end-to-end tests, and the Lua 5.1 test suite when it
+# sits beside the checkout in ../shared/lua5.1-tests), a short run of the
+# compiler and loader fuzzers, then the unit and language tests (and the
+# suite) again built with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -10,6 +11,8 @@ tools/setup.sh
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBM_WERROR=ON >/dev/null
+suite=$(sed -n 's/^BM_LUA51_TESTS:PATH=//p' build/CMakeCache.txt)
+[ -f "$suite/all.lua" ] || echo "Lua 5.1 test suite not found at $suite: its files are skipped"
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
@@ -18,4 +21,4 @@ JOBS=2 tests/fuzz/run.sh 20000
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBM_SANITIZE=ON -DBM_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs" --target unit_tests bmlua bmluac
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs" -L 'unit|lang')
+  ctest --output-on-failure -j"$jobs" -L 'unit|lang|lua51')

@@ -191,17 +191,6 @@ local cases = {
     local x local f = function() return x end for k in next, {} do end]], function(c)
       setword(c, find(c, OP.CLOSURE) + 1, abc(OP.MOVE, 0, fields(word(c, find(c, OP.TFORLOOP))).a + 3, 0))
     end},
-  -- SETLIST stores into its register as a table without looking.
-  {"setlist into a nil", [[local t = {1, 2, 3}]], function(c)
-      setword(c, find(c, OP.NEWTABLE), abc(OP.LOADNIL, 0, 0, 0))
-    end},
-  {"setlist into a register written since", [[local t = {1, 2, 3}]], function(c)
-      setword(c, find(c, OP.LOADK), abx(OP.LOADK, 0, 0))
-    end},
-  {"setlist into a captured register", [[
-    local x local f = function() return x end local t = {1, 2, 3}]], function(c)
-      setword(c, find(c, OP.CLOSURE) + 1, abc(OP.MOVE, 0, fields(word(c, find(c, OP.NEWTABLE))).a, 0))
-    end},
   -- Values up to a top that no open call or VARARG just set.
   {"open results without their call", [[print(g())]], function(c)
       local k = find(c, OP.CALL)
@@ -360,6 +349,15 @@ do
   local a, n = f()
   check("vararg with many parameters", a, nil)
   check("vararg with many parameters: no extras", n, 0)
+end
+
+-- SETLIST on a register that holds no table: the VM itself skips it.
+do
+  local c = parse(compile([[local t = {1, 2, 3} return t]]))
+  setword(c, find(c, OP.NEWTABLE), abc(OP.LOADNIL, 0, 0, 0))
+  local fn = loadstring(c.bytes, "=crafted")
+  check("setlist into a nil loads", fn ~= nil, true)
+  check("setlist into a nil stores nothing", select(2, pcall(fn)), nil)
 end
 
 -- A jump into a generic for skips its preparation too: TFORLOOP then calls
