@@ -19,6 +19,8 @@ namespace {
 constexpr double kMaxWidth = 16384;
 constexpr double kMaxHeight = 65536;
 
+bool high_detail_images = false;
+
 // The object at `index` was pushed with a null pointer; give it `image`.
 void set_image(lua_State* L, int index, Image* image) { *static_cast<void**>(lua_touserdata(L, index)) = image; }
 
@@ -42,7 +44,8 @@ int l_load(lua_State* L) {
     lua_util::push_object(L, kTypeName, nullptr);
     bool from_wiidata = false;
     luaL_where(L, 1);  // the calling script's place, for the fatal message
-    SDL_Surface* surface = gfx::load_image(name, &from_wiidata, want_high_detail, lua_tostring(L, -1));
+    SDL_Surface* surface =
+        gfx::load_image(name, &from_wiidata, high_detail_images && want_high_detail, lua_tostring(L, -1));
     lua_pop(L, 1);
     if (from_wiidata)
         detail = 2.0;
@@ -199,6 +202,9 @@ const luaL_Reg kLibrary[] = {
     {nullptr, nullptr},
 };
 }  // namespace
+
+void set_high_detail(bool on) { high_detail_images = on; }
+bool high_detail() { return high_detail_images; }
 
 int open(lua_State* L) {
     luaL_register(L, "pbm", kLibrary);

@@ -23,6 +23,11 @@ struct Image {
     Uint32 copy_masks[3] = {0, 0, 0};
 };
 
+// Whether pbm.load may take images from the high-detail folder (the
+// configuration's choice; off until it is made).
+void set_high_detail(bool on);
+bool high_detail();
+
 // Registers pbm and the SDL_Surface type.
 int open(lua_State* L);
 

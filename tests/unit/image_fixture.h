@@ -11,7 +11,6 @@
 #include "lib_screen.h"
 #include "lib_surface.h"
 #include "registry_keys.h"
-#include "runtime.h"
 
 namespace image_fixture {
 inline void ensure_video() {

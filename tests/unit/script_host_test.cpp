@@ -13,6 +13,7 @@
 #include "input.h"
 #include "registry_keys.h"
 #include "runtime.h"
+#include "window.h"
 
 namespace {
 class ScriptHost : public ::testing::Test {
@@ -24,7 +25,7 @@ protected:
     static void TearDownTestSuite() { SDL_Quit(); }
     void SetUp() override {
         unsetenv("DISPLAY");
-        runtime_flags = FLAG_ACTIVE;
+        window::set_active(true);
     }
     void TearDown() override { script_host::close_script_states(); }
 
