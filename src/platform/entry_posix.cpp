@@ -2,7 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/platform.h"
+#include "main.h"
 
 int main(int, char**) {
     // A standard stream started closed would be the first file the runtime

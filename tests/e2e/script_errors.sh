@@ -53,7 +53,7 @@ LUA
 case_init "missing image" 'pbm.load("Nowhere")' $'data/init.lua:3: Could not find image \'Nowhere\'\n'
 case_init "bad argument" 'pbm.load({})' \
   "Client: data/init.lua:3: bad argument #1 to 'load' (string expected, got table)"
-case_init "missing include" 'include("gone.lua")' "cannot open gone.lua: No such file or directory"
+case_init "missing include" 'include("gone.lua")' "data/init.lua:3: cannot open gone.lua: No such file or directory"
 
 # Config.lua: a name that BTN or KEY lacks is reported with its line; the
 # valid names on the lines before it still work as before.
