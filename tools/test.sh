@@ -10,6 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 tools/setup.sh
 jobs=$(nproc)
+tools/include-graph.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBM_WERROR=ON >/dev/null
 suite=$(sed -n 's/^BM_LUA51_TESTS:PATH=//p' build/CMakeCache.txt)
