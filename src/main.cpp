@@ -1,4 +1,6 @@
 // The start-up order and the frame loop.
+#include "main.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -17,7 +19,6 @@
 #include "lib_sound.h"
 #include "lib_surface.h"
 #include "noise.h"
-#include "platform/platform.h"
 #include "quit_signal.h"
 #include "runtime.h"
 #include "script_host.h"

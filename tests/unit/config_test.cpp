@@ -108,8 +108,8 @@ TEST_F(Config, ScaleFromWidth) {
         EXPECT_EQ(config::scale_from_width(w.first), w.second) << w.first;
     // Through the file: strings that are numbers, fractions, and numbers past
     // 64 bits, which count as no width at all.
-    const std::pair<const char*, int> texts[] = {
-        {"'2560'", 4}, {"1920.9", 3}, {"1279.6", 2}, {"1279.5", 2}, {"1279.4", 1}, {"2^70", 0}, {"-1e300", 0}, {"0/0", 0}};
+    const std::pair<const char*, int> texts[] = {{"'2560'", 4}, {"1920.9", 3}, {"1279.6", 2}, {"1279.5", 2},
+                                                 {"1279.4", 1}, {"2^70", 0},   {"-1e300", 0}, {"0/0", 0}};
     for (const auto& t : texts) {
         SCOPED_TRACE(t.first);
         run(std::string("Render = { Resolution = { ") + t.first + " } }");

@@ -58,9 +58,9 @@ public:
         lua_setglobal(L, "screen");
     }
     // The image of the SDL_Surface object in `global`.
-    lib_surface::Image* image(const char* global) {
+    image::Image* image(const char* global) {
         lua_getglobal(L, global);
-        lib_surface::Image* image = lib_surface::check_image(L, -1);
+        image::Image* image = lib_surface::check_image(L, -1);
         lua_pop(L, 1);
         return image;
     }
