@@ -41,7 +41,7 @@ else
   exit 0
 fi
 set +e
-(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= HOME=/tmp \
+(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY='' HOME=/tmp \
   as_player timeout -k 5 10 "$BRINDLEMARK" >/dev/null 2>"$fixture/.err")
 status=$?
 set -e

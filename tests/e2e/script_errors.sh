@@ -95,7 +95,7 @@ function GAME:Think()
   if CLIENT and n == 1 then print("first frame") end
   if CLIENT and n == 250 then print("about to fail") error("stop", 0) end
 end' idle_game
-(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= \
+(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY='' \
   timeout -k 5 20 "$BRINDLEMARK" >"$fixture/.both" 2>&1) &
 game_pid=$!
 for _ in $(seq 200); do
