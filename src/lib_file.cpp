@@ -292,6 +292,11 @@ OpenFile open_script_file(const char* path, unsigned mode) {
     OpenFile opened = {nullptr, nullptr};
     char letters[4];
     open_mode(path, mode, letters);
+    // "rw" opens for reading in glibc; the C standard leaves it undefined, and
+    // Microsoft's runtime refuses it or stops reading the mode at the w (so a
+    // b after it is lost). Spelled "r" it reads the same everywhere.
+    if (letters[0] == 'r' && letters[1] == 'w')
+        std::memmove(letters + 1, letters + 2, std::strlen(letters + 2) + 1);
     if (!(mode & kWrite)) {
         opened.file = data_search::open_data_file(path, letters).file;
         return opened;

@@ -1,5 +1,6 @@
 #include "lib_net.h"
 
+#include "fatal.h"
 #include "lua_util.h"
 #include "registry_keys.h"
 
@@ -92,17 +93,35 @@ void set_peer(lua_State* L, lua_State* peer) {
     lua_setfield(L, LUA_REGISTRYINDEX, registry_keys::kNetPeer);
 }
 
-void net_deliver(lua_State* recipient, Side recipient_side, const char* bytes, size_t length) {
-    if (recipient_side == Side::server) {
-        lua_createtable(recipient, 0, 2);
-        lua_pushinteger(recipient, 0);
-        lua_setfield(recipient, -2, "uid");
-        lua_pushlstring(recipient, bytes, length);
-        lua_setfield(recipient, -2, "msg");
+namespace {
+struct Delivery {
+    Side side;
+    const char* bytes;
+    size_t length;
+};
+
+int deliver(lua_State* L) {
+    const auto* d = static_cast<const Delivery*>(lua_touserdata(L, 1));
+    if (d->side == Side::server) {
+        lua_createtable(L, 0, 2);
+        lua_pushinteger(L, 0);
+        lua_setfield(L, -2, "uid");
+        lua_pushlstring(L, d->bytes, d->length);
+        lua_setfield(L, -2, "msg");
     } else {
-        lua_pushlstring(recipient, bytes, length);
+        lua_pushlstring(L, d->bytes, d->length);
     }
-    append_to_registry_list(recipient, kNetInbox);
+    append_to_registry_list(L, kNetInbox);
+    return 0;
+}
+}  // namespace
+
+// In a protected call of the recipient: its allocations may run its
+// finalisers, in the middle of the sender's call, and they may raise.
+void net_deliver(lua_State* recipient, Side recipient_side, const char* bytes, size_t length) {
+    Delivery delivery{recipient_side, bytes, length};
+    if (lua_cpcall(recipient, deliver, &delivery) != 0)
+        fatal("%s: %s", recipient_side == Side::server ? "Server" : "Client", lua_util::error_text(recipient, -1));
 }
 
 void deliver_held(lua_State* client, lua_State* server) {

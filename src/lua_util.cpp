@@ -80,6 +80,10 @@ int keep_traceback(lua_State* L) {
     lua_pushliteral(L, "stack traceback:");
     int level = 1;
     while (lua_getstack(L, level++, &ar)) {
+        // The outermost native level is the runtime's own protected call.
+        lua_Debug outer;
+        if (!lua_getstack(L, level, &outer) && lua_getinfo(L, "S", &ar) && *ar.what == 'C')
+            break;
         if (level > kTracebackHead && first_part) {
             if (!lua_getstack(L, level + kTracebackTail, &ar)) {
                 level--;  // few enough levels: show them all

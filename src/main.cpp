@@ -52,7 +52,12 @@ void runtime_shutdown() {
 
 int game_main() {
     // Prints reach a terminal or a pipe at once, in order with the errors.
+    // Microsoft's C runtime buffers a line-buffered stream fully.
+#ifdef _WIN32
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+#else
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+#endif
     refuse_empty_folder();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE) < 0)
         fatal("SDL failed to initialize properly: %s\n", SDL_GetError());

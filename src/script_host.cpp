@@ -103,6 +103,22 @@ void start_game(lua_State* L, bool take_title) {
     lua_settop(L, 0);
 }
 
+// start_game in a protected call (see frame_step); a non-null argument asks
+// for the caption.
+int start_game_step(lua_State* L) {
+    bool take_title = lua_touserdata(L, 1) != nullptr;
+    lua_settop(L, 0);
+    start_game(L, take_title);
+    return 0;
+}
+
+void start_game_protected(lua_State* L, bool take_title) {
+    static char ask;
+    if (lua_cpcall(L, start_game_step, take_title ? &ask : nullptr) != 0)
+        fatal("%s: %s", state_name(L), lua_util::error_text(L, -1));
+    lua_settop(L, 0);
+}
+
 void set_role_globals(lua_State* L, bool client) {
     lua_pushboolean(L, client);
     lua_setglobal(L, "CLIENT");
@@ -181,18 +197,19 @@ void close_script_state(lua_State* L) {
 void start_script_states() {
     client = open_script_state(Role::client);
     run_entry_script(client);
-    start_game(client, true);
+    start_game_protected(client, true);
     server = open_script_state(Role::server);
     lib_net::set_peer(client, server);
     lib_net::set_peer(server, client);
     lib_net::deliver_held(client, server);
     run_entry_script(server);
-    start_game(server, false);
+    start_game_protected(server, false);
 }
 
-void script_frame_step(lua_State* L) {
-    if (!L)
-        return;
+namespace {
+// The frame step inside one protected call: a finaliser may run, and raise,
+// at any allocation and in the closing collection, outside every callback.
+int frame_step(lua_State* L) {
     int base = lua_gettop(L);
     lua_getfield(L, LUA_REGISTRYINDEX, registry_keys::kGame);
     int game = lua_gettop(L);
@@ -225,19 +242,33 @@ void script_frame_step(lua_State* L) {
     }
     lua_settop(L, base);
     lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+
+int draw(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, registry_keys::kGame);
+    int game = lua_gettop(L);
+    if (lua_istable(L, game)) {
+        lua_getfield(L, LUA_REGISTRYINDEX, registry_keys::kScreen);
+        call_method(L, game, "Draw", 1);
+    }
+    return 0;
+}
+
+void run_protected(lua_State* L, lua_CFunction step) {
+    if (lua_cpcall(L, step, nullptr) != 0)
+        fatal("%s: %s", state_name(L), lua_util::error_text(L, -1));
+}
+}  // namespace
+
+void script_frame_step(lua_State* L) {
+    if (L)
+        run_protected(L, frame_step);
 }
 
 void client_draw() {
-    if (!client)
-        return;
-    int base = lua_gettop(client);
-    lua_getfield(client, LUA_REGISTRYINDEX, registry_keys::kGame);
-    int game = lua_gettop(client);
-    if (lua_istable(client, game)) {
-        lua_getfield(client, LUA_REGISTRYINDEX, registry_keys::kScreen);
-        call_method(client, game, "Draw", 1);
-    }
-    lua_settop(client, base);
+    if (client)
+        run_protected(client, draw);
 }
 
 void close_script_states() {

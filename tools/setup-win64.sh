@@ -56,6 +56,7 @@ make_wine_prefix() {
     echo "$version" >"$wine_prefix/.stamp"
   else
     rm -rf "$wine_prefix"
+    echo "setup-win64: Wine cannot run here; the Windows tests will be skipped"
   fi
 }
 make_wine_prefix &

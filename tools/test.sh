@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build
 # (unit, language and end-to-end tests, and the Lua 5.1 test suite when it
-# sits beside the checkout in ../shared/lua5.1-tests), a short run of the
-# compiler and loader fuzzers, then the unit and language tests (and the
-# suite) again built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# sits beside the checkout in ../shared/lua5.1-tests), the Windows build's
+# tests under Wine, a short run of the compiler and loader fuzzers, then the
+# unit and language tests (and the suite) again built with AddressSanitizer
+# and UndefinedBehaviorSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -15,6 +16,7 @@ suite=$(sed -n 's/^BM_LUA51_TESTS:PATH=//p' build/CMakeCache.txt)
 [ -f "$suite/all.lua" ] || echo "Lua 5.1 test suite not found at $suite: its files are skipped"
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+tools/test-win64.sh
 
 JOBS=2 tests/fuzz/run.sh 20000
 

@@ -11,15 +11,20 @@ local RADAR_X, RADAR_Y = C.SCREEN_W - RADAR_W - 4, C.SCREEN_H - RADAR_H - 4
 
 local img = {}
 local glyph_x = {}
-local water, glitter, rainbow = {}, {}, {}  -- the original palette entries
-local state = { mode = C.TITLE, frame = 0, x = 0, y = 0, dir = 1, step = 0,
-                score = 0, lives = 0, best = 0, blink = 0, gems = {}, sparks = {} }
+local water, glitter, rainbow, ground = {}, {}, {}, {}  -- the original palette entries
+local state = { mode = C.TITLE, frame = 0, x = 0, y = 0, dir = 1, step = 0, score = 0, lives = 0,
+                best = 0, blink = 0, level = 1, pause = 0, gems = {}, sparks = {} }
 local got_state = false
 local new_best = false
+local scores, rank = {}, 0                  -- the high-score table, and the place just won
+local flash = 0                             -- frames of white after a hit
+local tinted = false                        -- the ground shows red while the world stands still
+local banner = 0                            -- frames the new level's name stays up
 local noise_left = 0                        -- frames until the noise fades
 local noise_quiet = 60                      -- frames since it last faded
 local sent_held = 0
 local ticks = 0
+local anim = 0                              -- the world's animation: it stops while the world stands still
 local radar_dots = {}                       -- pixels plotted last frame
 
 -- Reused rectangles, so drawing makes no garbage.
@@ -96,7 +101,7 @@ local function update_radar()
     end
   end
   for i = 1, #state.gems, 2 do dot(state.gems[i], state.gems[i + 1], 3) end
-  for i = 1, #state.sparks, 2 do dot(state.sparks[i], state.sparks[i + 1], 4) end
+  for i = 1, #state.sparks, 3 do dot(state.sparks[i], state.sparks[i + 1], 4) end
   dot(state.x + HERO / 2, state.y + HERO / 2, 2)
   for i = #radar_dots, n + 1, -1 do radar_dots[i] = nil end
   map:finish()
@@ -129,14 +134,39 @@ local function parse_state(msg)
   local n = C.numbers(msg)
   local s = state
   s.mode, s.frame, s.x, s.y, s.dir, s.step = n[1], n[2], n[3], n[4], n[5], n[6]
-  s.score, s.lives, s.best, s.blink = n[7], n[8], n[9], n[10]
-  local i = 11
+  s.score, s.lives, s.best, s.blink, s.level, s.pause = n[7], n[8], n[9], n[10], n[11], n[12]
+  local i = 13
   local gems, sparks = {}, {}
   for k = 1, n[i] * 2 do gems[k] = n[i + k] end
   i = i + n[i] * 2 + 1
-  for k = 1, n[i] * 2 do sparks[k] = n[i + k] end
+  for k = 1, n[i] * 3 do sparks[k] = n[i + k] end
   s.gems, s.sparks = gems, sparks
   got_state = true
+end
+
+-- "t<rank> <score> <level> ...".
+local function parse_scores(msg)
+  local n = C.numbers(msg)
+  rank = n[1]
+  scores = {}
+  for i = 2, #n - 1, 2 do scores[#scores + 1] = { score = n[i], level = n[i + 1] } end
+end
+
+-- While the world stands still after a hit, the ground turns red.
+local function tint(on)
+  if on == tinted then return end
+  tinted = on
+  for i = 0, 15 do
+    local c = ground[i]
+    if on then
+      local r, g, b = (c >> 16) & 255, (c >> 8) & 255, c & 255
+      c = (math.min(255, math.floor(r / 2) + 140) << 16) | (math.floor(g / 3) << 8) | math.floor(b / 3)
+    end
+    img.tiles:setColorIndex(48 + i, c)
+  end
+  for i = 0, 7 do
+    img.tiles:setColorIndex(16 + i, on and 0xA02018 or water[i])
+  end
 end
 
 function GAME:Init()
@@ -153,6 +183,7 @@ function GAME:Init()
   water = palette(img.tiles, 16, 8)
   glitter = palette(img.gem, 24, 8)
   rainbow = palette(img.title, 32, 16)
+  ground = palette(img.tiles, 48, 16)
   snd.music(MUSIC, true)
 end
 
@@ -165,8 +196,14 @@ function GAME:NetRecv(msg)
     noise(true, 25)
   elseif msg == "etitle" then
     snd.music(MUSIC, true)
+  elseif kind == "t" then
+    parse_scores(msg)
   elseif msg == "ehit" then
+    flash = 3
     noise(false, 12)
+  elseif msg == "elevel" then
+    banner = 100
+    noise(true, 8)
   elseif msg == "eover" then
     snd.music(nil)
     noise(true, 60)
@@ -191,6 +228,13 @@ function GAME:Think()
   else
     noise_quiet = $ + 1
   end
+  if flash > 0 then flash = $ - 1 end
+  if banner > 0 then banner = $ - 1 end
+  -- After a hit everything stands still, the colours too.
+  local still = state.pause > 0 and state.mode == C.PLAY
+  tint(still)
+  if still then return end
+  anim = $ + 1
   if ticks % 6 == 0 then cycle(img.tiles, 16, water, 8, ticks / 6) end
   if ticks % 3 == 0 then cycle(img.gem, 24, glitter, 8, ticks / 3) end
   cycle(img.title, 32, rainbow, 16, ticks)
@@ -203,12 +247,13 @@ local function draw_world(screen, cx, cy)
   for i = 1, #s.gems, 2 do
     local x, y = on_screen(s.gems[i], s.gems[i + 1], cx, cy, GEM)
     if not x then continue end
-    draw(screen, img.gem, 0, 0, GEM, GEM, x, y + ((ticks + i * 5) >> 3) % 2)
+    draw(screen, img.gem, 0, 0, GEM, GEM, x, y + ((anim + i * 5) >> 3) % 2)
   end
-  for i = 1, #s.sparks, 2 do
+  for i = 1, #s.sparks, 3 do
     local x, y = on_screen(s.sparks[i], s.sparks[i + 1], cx, cy, SPARK)
-    if not x then continue end
-    draw(screen, img.spark, ((ticks >> 2) & 1) * SPARK, 0, SPARK, SPARK, x, y)
+    -- A spark that has not woken up yet flickers.
+    if not x or s.sparks[i + 2] > 0 and (anim >> 1) & 1 == 0 then continue end
+    draw(screen, img.spark, ((anim >> 2) & 1) * SPARK, 0, SPARK, SPARK, x, y)
   end
 end
 
@@ -218,22 +263,29 @@ local function draw_title(screen)
   draw(screen, img.title, 0, 0, img.title:w(), img.title:h(),
        math.floor((C.SCREEN_W - img.title:w()) / 2), 44)
   centred(screen, "THE DEMO", 80)
-  centred(screen, "BEST SCORE: \$state.best\", 112)
-  if (t >> 4) & 1 == 0 then centred(screen, "PRESS SPACE OR RETURN", 150) end
-  centred(screen, "ARROWS OR WASD TO MOVE - SPACE TO RUN", 186)
-  centred(screen, "GEMS SCORE - SPARKS HURT - ESC QUITS", 198)
+  centred(screen, "HIGH SCORES", 98)
+  if #scores == 0 then centred(screen, "NONE YET", 110) end
+  for i, e in ipairs(scores) do
+    local line = string.format("%d. %5d  LEVEL %2d", i, e.score, e.level)
+    if i != rank or (t >> 3) & 1 == 0 then centred(screen, line, 101 + 9 * i) end
+  end
+  if (t >> 4) & 1 == 0 then centred(screen, "PRESS SPACE OR RETURN", 162) end
+  centred(screen, "ARROWS OR WASD TO MOVE - SPACE TO RUN", 184)
+  centred(screen, "GEMS SCORE - SPARKS HUNT YOU", 196)
+  centred(screen, "WATER BLOCKS THE WAY - ESC QUITS", 208)
 end
 
 local function draw_play(screen)
   local s = state
   local cx, cy = s.x + HERO / 2 - C.SCREEN_W / 2, s.y + HERO / 2 - C.SCREEN_H / 2
   draw_world(screen, cx, cy)
-  if s.blink == 0 or (ticks >> 2) & 1 == 0 then
+  if s.blink == 0 or s.pause > 0 or (anim >> 2) & 1 == 0 then
     draw(screen, img.hero, (s.dir * 2 + s.step) * HERO, 0, HERO, HERO,
          C.SCREEN_W / 2 - HERO / 2, C.SCREEN_H / 2 - HERO / 2)
   end
   text(screen, "SCORE \$s.score\", 4, 4)
-  text(screen, "BEST \$s.best\", 136, 4)
+  text(screen, "BEST \$s.best\", 100, 4)
+  text(screen, "LEVEL \$s.level\", 184, 4)
   text(screen, "LIVES \$s.lives\", C.SCREEN_W - 4 - 7 * GLYPH_W, 4)
   update_radar()
   draw(screen, img.radar, 0, 0, RADAR_W, RADAR_H, RADAR_X, RADAR_Y)
@@ -241,8 +293,15 @@ local function draw_play(screen)
     draw(screen, img.panel, 0, 0, 120, 52, 100, 92)
     centred(screen, "GAME OVER", 100)
     centred(screen, "SCORE \$s.score\", 116)
-    if new_best then centred(screen, "NEW BEST SCORE!", 132) end
+    if new_best then
+      centred(screen, "NEW BEST SCORE!", 132)
+    elseif rank > 0 then
+      centred(screen, "PLACE \$rank\ IN THE TABLE", 132)
+    end
+  elseif banner > 0 then
+    centred(screen, "LEVEL \$s.level\ - THE SPARKS ARE FASTER", 40)
   end
+  if flash > 0 then screen.clear(0xFFFFFF) end
 end
 
 function GAME:Draw(screen)

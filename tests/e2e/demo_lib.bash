@@ -56,3 +56,23 @@ hero_on_radar() {
   convert "$1" -crop 128x96+504+376 +repage txt:- |
     awk -F'[,:]' '/#FFFFFF/ { s += $1; n++ } END { if (n) printf "%d\n", 504 + s / n }'
 }
+# The mean y (window pixels) of the hero's dot on the radar.
+hero_on_radar_y() {
+  convert "$1" -crop 128x96+504+376 +repage txt:- |
+    awk -F'[,:]' '/#FFFFFF/ { s += $2; n++ } END { if (n) printf "%d\n", 376 + s / n }'
+}
+# wait_out TEXT SECONDS: waits until the game's standard output has a line
+# with TEXT (the game's stdout is line-buffered, so lines arrive at once).
+wait_out() {
+  local i
+  for i in $(seq $(($2 * 20))); do
+    grep -qF -- "$1" "$fixture/.out" && return 0
+    kill -0 "$demo_pid" 2>/dev/null || fail "the demo ended waiting for [$1]; stderr: $(cat "$fixture/.err")"
+    sleep 0.05
+  done
+  fail "no [$1] within $2 s; stdout: $(cat "$fixture/.out")"
+}
+# reddish FILE: whether the picture is mostly red (the ground after a hit).
+reddish() {
+  convert "$1" -format '%[fx:mean.r > mean.g + 0.15 ? 1 : 0]' info:
+}

@@ -2,7 +2,7 @@
 # quit ends it normally.
 . "$E2E_DIR/lib.sh"
 cp -r "$E2E_DIR/../../demo/." "$fixture/"
-rm -f "$fixture/base/best.dat"  # a score saved by a local run of the demo
+rm -f "$fixture"/base/*.dat  # scores saved by a local run of the demo
 run_headless 2
 expect_status 0
 expect_err ""

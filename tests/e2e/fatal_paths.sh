@@ -95,6 +95,12 @@ GAME.proxy = p
 if SERVER then function GAME:Think() error("late", 0) end end' "Server: late"
 [ "$out" = $'client closed\nserver closed' ] || fail "shutdown after fatal: stdout [$out]"
 
+# Wine does not pass the desktop's quit (SIGTERM) on to the game.
+if [ -n "${E2E_NO_SIGNALS:-}" ]; then
+  echo ok
+  exit 0
+fi
+
 # A fatal error while the shutdown closes the states (here a finaliser that
 # includes a missing file after a desktop quit) still ends with its message
 # and status 1, without exiting twice.

@@ -208,6 +208,22 @@ TEST_F(ScriptHost, CallbackErrorsCarryTheStateName) {
          "^Client: data/init.lua:1: bad argument #1 to 'send' \\(string expected, got nil\\)$"},
         {"if SERVER then function GAME:NetRecv(u, m) error(m, 0) end end function GAME:Think() net.send('up') end",
          "^Server: up$"},
+        // Finalisers that raise: in the collection that ends each frame step,
+        // through an edited metatable, and in the recipient of a message
+        // while the sender's net.send runs.
+        {"function GAME:Think() local p = newproxy(true) getmetatable(p).__gc = function() error('cgc', 0) end end",
+         "^Client: cgc$"},
+        {"if SERVER then function GAME:Think() local p = newproxy(true) "
+         "getmetatable(p).__gc = function() error('sgc', 0) end end end",
+         "^Server: sgc$"},
+        {"if SERVER then function GAME:Think() local f = io.open('gc.txt', IO.WRITE) "
+         "getmetatable(f).__gc = function() error('fgc', 0) end end end",
+         "^Server: fgc$"},
+        {"if CLIENT then function GAME:Think() net.send('x') end else function GAME:Think() "
+         "if armed then return end armed = true collectgarbage('setpause', 1) collectgarbage('setstepmul', 1000000) "
+         "local p = newproxy(true) getmetatable(p).__gc = function() "
+         "local q = newproxy(true) getmetatable(q).__gc = function() error('in delivery', 0) end end end end",
+         "^Server: in delivery$"},
         {"include('missing.lua')", "^cannot open missing.lua: No such file or directory$"},
         {"pcall(include, 'broken.lua')", "^data/broken.lua:1: unexpected symbol near '='$"},
     };
