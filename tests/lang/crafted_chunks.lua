@@ -121,6 +121,14 @@ local cases = {
       local f = fields(word(c, k))
       setword(c, k, f.op + (f.a + 3) * 64 + f.bx * 16384)
     end},
+  -- A LOADNIL whose B lies below its A writes register B: here the limit.
+  {"body nils a control register from above", [[
+    local r = 0
+    for i = 1, 2 do local x r = r + 1 end
+    return r]], function(c)
+      local k = find(c, OP.LOADNIL)
+      setword(c, k, abc(OP.LOADNIL, fields(word(c, k)).a, 2, 0))
+    end},
   -- A closure made in the body captures the loop's limit register.
   {"body captures a control register", [[
     local r
