@@ -1,6 +1,8 @@
 #include "gfx.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #ifdef __SSE2__
@@ -105,6 +107,42 @@ void enlarge_bpp(const uint8_t* src, int src_pitch, int w, int h, uint8_t* dst, 
     }
 }
 
+// SDL 1.2 keeps a surface's pitch in 16 bits and sizes its pixels with an
+// int: a BMP whose header asks for more would be decoded past its buffer
+// (or, with a height of -2^31, as a surface of negative height). Reads the
+// header from the start of `file` and rewinds it; the reason the size cannot
+// be loaded, or nullptr when it can (or when SDL will refuse the file itself).
+const char* bmp_size_problem(std::FILE* file) {
+    unsigned char h[30];
+    size_t got = std::fread(h, 1, sizeof h, file);
+    std::rewind(file);
+    if (got < 26 || h[0] != 'B' || h[1] != 'M')
+        return nullptr;
+    auto u16 = [&](int at) { return static_cast<uint32_t>(h[at] | h[at + 1] << 8); };
+    auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+    int64_t width, height, bits;
+    if (u32(14) == 12) {  // the old OS/2 header: 16-bit sizes
+        width = static_cast<int16_t>(u16(18));
+        height = static_cast<int16_t>(u16(20));
+        bits = u16(24);
+    } else {
+        if (got < 30)
+            return nullptr;
+        width = static_cast<int32_t>(u32(18));
+        height = static_cast<int32_t>(u32(22));
+        bits = u16(28);
+    }
+    if (height < 0)
+        height = -height;  // rows stored top down
+    if (width <= 0 || height <= 0)
+        return "its width or height is not positive";
+    int64_t bytes_per_pixel = bits <= 8 ? 1 : (bits + 7) / 8;
+    int64_t pitch = (width * bytes_per_pixel + 3) & ~int64_t{3};
+    if (pitch > 0xFFFF || height * pitch > INT_MAX)
+        return "it is too large";
+    return nullptr;
+}
+
 bool same_layout(const SDL_PixelFormat* a, const SDL_PixelFormat* b) {
     return a->BytesPerPixel == b->BytesPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask &&
            a->Bmask == b->Bmask && a->Amask == b->Amask && !a->palette && !b->palette;
@@ -141,6 +179,12 @@ void set_video_mode() {
         SDL_FreeSurface(logical);
     logical = nullptr;
 
+    // SDL 1.2 keeps a surface's pitch in 16 bits: a wider screen would be
+    // made with a pitch that wrapped around, and drawn past its pixels.
+    constexpr int kMaxScale = 0xFFFF / (kWidth * 4);
+    if (scale > kMaxScale)
+        fatal("Render.Resolution asks for a %dx%d screen, larger than SDL can make (at most %dx%d)\n", kWidth * scale,
+              kHeight * scale, kWidth * kMaxScale, kHeight * kMaxScale);
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     if (!info)
         fatal("SDL video error: %s\n", SDL_GetError());
@@ -154,6 +198,12 @@ void set_video_mode() {
     display = SDL_SetVideoMode(kWidth * scale, kHeight * scale, 32, flags);
     if (!display)
         fatal("SDL video error: %s\n", SDL_GetError());
+    if (display->w < kWidth * scale || display->h < kHeight * scale ||
+        display->pitch < display->w * display->format->BytesPerPixel) {
+        int w = display->w, h = display->h;
+        display = nullptr;
+        fatal("SDL video error: asked for a %dx%d screen, got %dx%d\n", kWidth * scale, kHeight * scale, w, h);
+    }
     if (scale <= 1) {
         logical = display;
         return;
@@ -214,6 +264,10 @@ SDL_Surface* load_image(const char* name, bool* from_wiidata, bool want_high_det
         fatal("%sCould not load image '%s' (%s): %s\n", where, name, found.path, data_search::error_text(found.error));
     if (from_wiidata)
         *from_wiidata = std::strncmp(found.path, "wiidata/", 8) == 0;
+    if (const char* problem = bmp_size_problem(found.file)) {
+        std::fclose(found.file);
+        fatal("%sCould not load image '%s' (%s): %s\n", where, name, found.path, problem);
+    }
     SDL_Surface* image = nullptr;
     if (SDL_RWops* file = sdl_file::wrap(found.file, true))
         image = SDL_LoadBMP_RW(file, 1);
@@ -230,7 +284,8 @@ SDL_Surface* upscale_surface(SDL_Surface* source, uint8_t factor) {
         return nullptr;
     const SDL_PixelFormat* f = source->format;
     // SDL refuses surfaces this wide or high (the pitch is 16 bits).
-    if (static_cast<long>(source->w) * factor >= 16384 || static_cast<long>(source->h) * factor >= 65536)
+    if (source->w < 0 || source->h < 0 || static_cast<long>(source->w) * factor >= 16384 ||
+        static_cast<long>(source->h) * factor >= 65536)
         return nullptr;
     SDL_Surface* result = SDL_CreateRGBSurface(0, source->w * factor, source->h * factor, f->BitsPerPixel, f->Rmask,
                                                f->Gmask, f->Bmask, f->Amask);

@@ -126,6 +126,7 @@ void push_map(lua_State* L, int surface_index, Image* image, int x, int y) {
         return;  // an unlockable surface gives a map that is already finished
     }
     lib_surface::retain(image);
+    lib_surface::surface_changed(image);  // its pixels may be written from now on
     map->surf = image;
 }
 

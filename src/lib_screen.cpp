@@ -125,7 +125,8 @@ int l_draw(lua_State* L) {
     SDL_Surface* screen = gfx::logical_screen();
     if (!image || !screen)
         return 0;
-    draw_tiled(screen, image->surf, make_request(image->surf, has_src ? src : nullptr, has_dst ? dst : nullptr));
+    draw_tiled(screen, lib_surface::drawable(image, screen),
+               make_request(image->surf, has_src ? src : nullptr, has_dst ? dst : nullptr));
     return 0;
 }
 

@@ -156,8 +156,9 @@ int l_set_color_index(lua_State* L) {
     bool index_in_range, rgb_in_range;
     int64_t index = lua_util::opt_int64(L, 2, 1, &index_in_range);
     int64_t rgb = lua_util::opt_int64(L, 3, 0, &rgb_in_range);
-    if (index_in_range)
-        set_palette_colour(surface, index, static_cast<uint32_t>(static_cast<uint64_t>(rgb) & 0xFFFFFF));
+    if (index_in_range &&
+        set_palette_colour(surface, index, static_cast<uint32_t>(static_cast<uint64_t>(rgb) & 0xFFFFFF)))
+        surface_changed(check_image(L, 1));
     return 0;
 }
 
@@ -213,11 +214,67 @@ void push_surface(lua_State* L, SDL_Surface* surface, double detail) {
 
 Image* check_image(lua_State* L, int index) { return static_cast<Image*>(lua_util::check_object(L, index, kTypeName)); }
 
+namespace {
+bool made_for(const Image* image, const SDL_PixelFormat* f) {
+    return image->copy_bits == f->BitsPerPixel && image->copy_masks[0] == f->Rmask &&
+           image->copy_masks[1] == f->Gmask && image->copy_masks[2] == f->Bmask;
+}
+
+// The copy of an 8-bit `source` in `format` (without alpha), its colour key
+// run-length encoded; nullptr when the copy would not draw the same pixels:
+// the 8-bit blit skips the key's index only, the copy every pixel of the
+// key's colour, so no other palette entry may have that colour.
+SDL_Surface* display_copy(SDL_Surface* source, SDL_PixelFormat* format) {
+    SDL_Surface* copy = SDL_ConvertSurface(source, format, 0);
+    if (!copy)
+        return nullptr;
+    if (source->flags & SDL_SRCCOLORKEY) {
+        const SDL_Palette* palette = source->format->palette;
+        Uint32 key = copy->format->colorkey;
+        for (int i = 0; i < palette->ncolors; i++) {
+            const SDL_Color& c = palette->colors[i];
+            if (static_cast<Uint32>(i) != source->format->colorkey && SDL_MapRGB(copy->format, c.r, c.g, c.b) == key) {
+                SDL_FreeSurface(copy);
+                return nullptr;
+            }
+        }
+        SDL_SetColorKey(copy, SDL_SRCCOLORKEY | SDL_RLEACCEL, key);
+    }
+    return copy;
+}
+}  // namespace
+
+SDL_Surface* drawable(Image* image, const SDL_Surface* target) {
+    SDL_Surface* surface = image->surf;
+    SDL_PixelFormat* f = target->format;
+    if (surface->format->BitsPerPixel != 8 || !surface->format->palette || surface->locked || f->BytesPerPixel < 2 ||
+        f->Amask != 0 || (surface->flags & SDL_SRCALPHA))
+        return surface;
+    if (image->copy_stale || !made_for(image, f)) {
+        if (image->display_copy)
+            SDL_FreeSurface(image->display_copy);
+        image->display_copy = display_copy(surface, f);
+        image->copy_stale = false;
+        image->copy_bits = f->BitsPerPixel;
+        image->copy_masks[0] = f->Rmask;
+        image->copy_masks[1] = f->Gmask;
+        image->copy_masks[2] = f->Bmask;
+    }
+    return image->display_copy ? image->display_copy : surface;
+}
+
+void surface_changed(Image* image) {
+    if (image)
+        image->copy_stale = true;
+}
+
 void retain(Image* image) { ++image->holders; }
 
 void release(Image* image) {
     if (--image->holders > 0)
         return;
+    if (image->display_copy)
+        SDL_FreeSurface(image->display_copy);
     SDL_FreeSurface(image->surf);
     delete image;
 }

@@ -15,6 +15,12 @@ struct Image {
     SDL_Surface* surf;
     double detail;  // image pixels per script unit
     int holders;
+    // A copy of an 8-bit surface in the screen's format, which draws faster;
+    // remade after the palette changed or a PixelMap was opened (see drawable).
+    SDL_Surface* display_copy = nullptr;
+    bool copy_stale = true;
+    Uint8 copy_bits = 0;  // the format the copy was made for
+    Uint32 copy_masks[3] = {0, 0, 0};
 };
 
 // Registers pbm and the SDL_Surface type.
@@ -26,6 +32,13 @@ void push_surface(lua_State* L, SDL_Surface* surface, double detail);
 // The image held by the SDL_Surface object at `index` (the usual argument
 // error for anything else); nullptr once its __gc has run.
 Image* check_image(lua_State* L, int index);
+
+// What draws `image` onto `target` with the very pixels a blit of its own
+// surface would give: its display-format copy when it has (or can make) one,
+// else the surface itself (also while a PixelMap holds it locked).
+SDL_Surface* drawable(Image* image, const SDL_Surface* target);
+// The pixels or palette of `image` may change: its copy is made anew.
+void surface_changed(Image* image);
 
 void retain(Image* image);
 void release(Image* image);

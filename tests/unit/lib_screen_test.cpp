@@ -111,6 +111,57 @@ TEST_F(Screen, KeyedLockedAndEmptyImages) {
     EXPECT_NE(s.run("screen.draw({})").find("SDL_Surface expected"), std::string::npos);
 }
 
+// An 8-bit image is drawn from its display-format copy: every request, before
+// and after palette changes and PixelMap writes, gives the pixels of a blit
+// of the 8-bit surface itself. An image with another palette entry of its
+// key's colour gets no copy (the copy could not keep that entry opaque).
+TEST_F(Screen, DisplayCopyDrawsWhatTheSurfaceWould) {
+    ScriptState s;
+    SDL_Surface* keyed = image_fixture::make_indexed(37, 23);
+    SDL_SetColorKey(keyed, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+    lib_surface::push_surface(s.L, keyed, 1.0);
+    lua_setglobal(s.L, "img");
+    lib_surface::push_surface(s.L, image_fixture::make_indexed(16, 16), 1.0);
+    lua_setglobal(s.L, "plain");
+    SDL_Surface* reference = SDL_CreateRGBSurface(0, screen->w, screen->h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    const lib_screen::TileRequest requests[] = {
+        {0, 0, 37, 23, 0, 0}, {3, 5, 30, 11, 17, 9}, {10, 2, 200, 90, -20, -7}, {0, 0, 37, 23, 620, 470}};
+    auto expect_same = [&](const char* global, const char* when) {
+        lib_surface::Image* image = s.image(global);
+        for (const auto& r : requests) {
+            SCOPED_TRACE(std::string(global) + " " + when + " at " + std::to_string(r.dst_x));
+            lib_screen::clear(screen, kBackground);
+            lib_screen::clear(reference, kBackground);
+            lib_screen::draw_tiled(screen, lib_surface::drawable(image, screen), r);
+            lib_screen::draw_tiled(reference, image->surf, r);
+            int differing = 0;
+            for (int y = 0; y < screen->h; ++y)
+                for (int x = 0; x < screen->w; ++x)
+                    differing += pixel32(screen, x, y) != pixel32(reference, x, y);
+            EXPECT_EQ(differing, 0);
+        }
+    };
+    expect_same("img", "as loaded");
+    EXPECT_NE(s.image("img")->display_copy, nullptr);
+    ASSERT_EQ(s.run("img:setColorIndex(7, 0x123456) img:setColorIndex(0, 0xFFFFFF)"), "");
+    expect_same("img", "after setColorIndex");
+    ASSERT_EQ(s.run("m = img:getPixels() for i = 0, 9 do m:setColorIndex(i, i, 7) end m:finish()"), "");
+    expect_same("img", "after PixelMap writes");
+    expect_same("plain", "unkeyed");
+    ASSERT_EQ(s.run("img:setColorIndex(50, 0xFFFFFF)"), "");  // the key's colour twice
+    expect_same("img", "with the key's colour twice");
+    EXPECT_EQ(s.image("img")->display_copy, nullptr);
+    ASSERT_EQ(s.run("img:setColorIndex(50, 0xFFFFFE)"), "");
+    expect_same("img", "with the key's colour once again");
+    EXPECT_NE(s.image("img")->display_copy, nullptr);
+
+    // The script's own path draws from the copy too, and a new palette shows at once.
+    lib_screen::clear(screen, kBackground);
+    ASSERT_EQ(s.run("screen.draw(img) img:setColorIndex(5, 0x0A0B0C) screen.draw(img)"), "");
+    EXPECT_EQ(pixel32(screen, 5, 0), 0x0A0B0Cu);
+    SDL_FreeSurface(reference);
+}
+
 TEST_F(Screen, Clear) {
     ScriptState s;
     ASSERT_EQ(s.run("screen.clear(16711680)"), "");

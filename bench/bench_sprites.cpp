@@ -1,0 +1,86 @@
+// Sprite blits per frame: 2000 draws of an 8-bit 32x32 image (a 16x16 image
+// as pbm.load enlarges it, the colour key around a disc) onto the logical
+// screen, from the 8-bit surface itself and from its display-format copy
+// (lib_surface::drawable), alternating frame by frame in one run. Checks that
+// both give the same screen.
+//   bench_sprites [frames]  (default 200)
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "gfx.h"
+#include "lib_screen.h"
+#include "lib_surface.h"
+
+namespace {
+constexpr int kSprites = 2000;
+
+SDL_Surface* make_sprite() {
+    SDL_Surface* s = SDL_CreateRGBSurface(0, 32, 32, 8, 0, 0, 0, 0);
+    SDL_Color colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = {static_cast<Uint8>(i), static_cast<Uint8>(255 - i), static_cast<Uint8>(i * 7), 0};
+    colours[0] = {0, 0, 0, 0};
+    SDL_SetColors(s, colours, 0, 256);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            int dx = x / 2 * 2 - 15, dy = y / 2 * 2 - 15;  // a disc of 2x2 pixel blocks
+            bool edge = dx * dx + dy * dy > 15 * 15;
+            static_cast<Uint8*>(s->pixels)[y * s->pitch + x] =
+                edge ? 0 : static_cast<Uint8>(1 + (x / 2 * 16 + y / 2) % 255);
+        }
+    SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(s->format, 0, 0, 0));
+    return s;
+}
+
+double draw_frame(SDL_Surface* screen, SDL_Surface* sprite) {
+    auto start = std::chrono::steady_clock::now();
+    lib_screen::clear(screen, 0x102030);
+    for (int i = 0; i < kSprites; ++i) {
+        lib_screen::TileRequest r = {0, 0, 32, 32, (i * 37) % 640 - 16, (i * 53) % 480 - 16};
+        lib_screen::draw_tiled(screen, sprite, r);
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = argc > 1 ? std::atoi(argv[1]) : 200;
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        return 1;
+    gfx::set_screen_scale(2);
+    gfx::set_video_mode();
+    SDL_Surface* screen = gfx::logical_screen();
+    lib_surface::Image image{make_sprite(), 1.0, 1};
+    SDL_Surface* copy = lib_surface::drawable(&image, screen);
+    std::vector<double> plain, cached;
+    std::vector<Uint32> first;
+    bool identical = copy != image.surf;
+    for (int f = 0; f < frames; ++f) {
+        plain.push_back(draw_frame(screen, image.surf));
+        if (f == 0)
+            first.assign(static_cast<Uint32*>(screen->pixels),
+                         static_cast<Uint32*>(screen->pixels) + screen->h * screen->pitch / 4);
+        cached.push_back(draw_frame(screen, lib_surface::drawable(&image, screen)));
+        if (f == 0)
+            identical = identical && std::equal(first.begin(), first.end(), static_cast<Uint32*>(screen->pixels));
+    }
+    std::printf(
+        "%d blits of 32x32 per frame, median of %d frames: 8-bit %.3f ms, display copy %.3f ms, ratio %.2f, "
+        "identical %s\n",
+        kSprites, frames, median(plain), median(cached), median(cached) / median(plain), identical ? "yes" : "no");
+    SDL_FreeSurface(image.display_copy);
+    SDL_FreeSurface(image.surf);
+    SDL_Quit();
+    return identical ? 0 : 1;
+}
