@@ -359,6 +359,32 @@ do
   check("vararg with many parameters: no extras", n, 0)
 end
 
+-- A register above a call's results, which compiled code never reads, may
+-- be read by a crafted chunk: it must not find the prototypes that the
+-- parser or the loader anchored there while loadstring ran (a type the VM
+-- does not know), after a successful load or a failed one.
+do
+  local sources = {
+    {"compiled", [[local f = loadstring("return function() end") return type(f)]]},
+    {"refused", [[local f = loadstring("return function() (") return type(f)]]},
+    {"loaded", [[local f = loadstring(string.dump(function() return function() end end)) return type(f)]]},
+  }
+  for _, source in ipairs(sources) do
+    for _, reg in ipairs({3, 4, 5}) do
+      local c = parse(compile(source[2]))
+      setword(c, find(c, OP.MOVE), abc(OP.MOVE, 2, reg, 0))
+      c.bytes = c.bytes:sub(1, c.nups + 2) .. "\8" .. c.bytes:sub(c.nups + 4)  -- 8 registers
+      local fn = loadstring(c.bytes, "=crafted")
+      local name = "register " .. reg .. " after a " .. source[1] .. " chunk"
+      check(name .. " loads", fn ~= nil, true)
+      if fn then
+        local ok, got = pcall(fn)
+        check(name .. " holds no prototype", ok and got ~= "proto", true)
+      end
+    end
+  end
+end
+
 -- SETLIST on a register that holds no table: the VM itself skips it.
 do
   local c = parse(compile([[local t = {1, 2, 3} return t]]))
