@@ -1,7 +1,7 @@
 // Sprite blits per frame: 2000 draws of an 8-bit 32x32 image (a 16x16 image
 // as pbm.load enlarges it, the colour key around a disc) onto the logical
 // screen, from the 8-bit surface itself and from its display-format copy
-// (lib_surface::drawable), alternating frame by frame in one run. Checks that
+// (image::drawable), alternating frame by frame in one run. Checks that
 // both give the same screen.
 //   bench_sprites [frames]  (default 200)
 #include <SDL.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gfx.h"
+#include "image.h"
 #include "lib_screen.h"
 #include "lib_surface.h"
 
@@ -61,8 +62,8 @@ int main(int argc, char** argv) {
     gfx::set_screen_scale(2);
     gfx::set_video_mode();
     SDL_Surface* screen = gfx::logical_screen();
-    lib_surface::Image image{make_sprite(), 1.0, 1};
-    SDL_Surface* copy = lib_surface::drawable(&image, screen);
+    image::Image image{make_sprite(), 1.0, 1};
+    SDL_Surface* copy = image::drawable(&image, screen);
     std::vector<double> plain, cached;
     std::vector<Uint32> first;
     bool identical = copy != image.surf;
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
         if (f == 0)
             first.assign(static_cast<Uint32*>(screen->pixels),
                          static_cast<Uint32*>(screen->pixels) + screen->h * screen->pitch / 4);
-        cached.push_back(draw_frame(screen, lib_surface::drawable(&image, screen)));
+        cached.push_back(draw_frame(screen, image::drawable(&image, screen)));
         if (f == 0)
             identical = identical && std::equal(first.begin(), first.end(), static_cast<Uint32*>(screen->pixels));
     }

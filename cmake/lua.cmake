@@ -78,6 +78,10 @@ else()
   target_link_libraries(lua51 PUBLIC m ${CMAKE_DL_LIBS})
 endif()
 set_target_properties(lua51 PROPERTIES C_STANDARD 99)
+# The interpreter is held to the warnings our own code is (BM_WERROR makes them
+# errors), so that a patch that brings one is seen.
+set(BM_LUA_WARNINGS -Wall -Wextra $<$<BOOL:${BM_WERROR}>:-Werror>)
+target_compile_options(lua51 PRIVATE ${BM_LUA_WARNINGS})
 
 add_executable(bmlua "${LUA_DIR}/src/lua.c")
 target_link_libraries(bmlua PRIVATE lua51)
@@ -94,6 +98,8 @@ if(NOT WIN32)
 endif()
 add_executable(bmluac "${LUA_DIR}/src/luac.c" "${LUA_DIR}/src/print.c")
 target_link_libraries(bmluac PRIVATE lua51)
+target_compile_options(bmlua PRIVATE ${BM_LUA_WARNINGS})
+target_compile_options(bmluac PRIVATE ${BM_LUA_WARNINGS})
 
 # Interpreter code generation, chosen by measurement (bench/README.md): -O2,
 # also in Release, where gcc's -O3 made the interpreter slower; no fused

@@ -2,13 +2,10 @@
 
 #include <lua.hpp>
 
-#include "data_search.h"
 #include "fatal.h"
-#include "gfx.h"
 #include "input.h"
 #include "lua_util.h"
 #include "quit_signal.h"
-#include "runtime.h"
 #include "script_memory.h"
 
 namespace config {
@@ -56,8 +53,6 @@ const KeyName kKeyNames[] = {
 // clang-format on
 
 namespace {
-std::vector<KeyBinding> bindings;
-uint8_t configured_scale = 1;
 
 // __index of BTN and KEY in the configuration state: a name they lack is a
 // typing mistake that would otherwise bind nothing or fail far from its line.
@@ -86,7 +81,7 @@ void refuse_unknown_names(lua_State* L, const char* table, const char* noun) {
     lua_pop(L, 1);
 }
 
-void read_render(lua_State* L) {
+void read_render(lua_State* L, Settings& settings) {
     lua_getglobal(L, "Render");
     if (lua_istable(L, -1)) {
         lua_getfield(L, -1, "Resolution");
@@ -94,29 +89,25 @@ void read_render(lua_State* L) {
             lua_rawgeti(L, -1, 1);
             bool in_range;
             int64_t width = lua_util::check_int64(L, -1, &in_range);
-            configured_scale = scale_from_width(width);
-            gfx::set_screen_scale(configured_scale);
+            settings.scale = scale_from_width(width);
             lua_pop(L, 1);
         }
         lua_pop(L, 1);
         lua_getfield(L, -1, "Fullscreen");
-        if (lua_toboolean(L, -1))
-            runtime_flags |= FLAG_FULLSCREEN;
+        settings.fullscreen = lua_toboolean(L, -1);
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
 }
 
-void read_wii(lua_State* L) {
+void read_wii(lua_State* L, Settings& settings) {
     lua_getglobal(L, "Wii");
     if (lua_istable(L, -1)) {
         lua_getfield(L, -1, "Graphics");
-        if (lua_toboolean(L, -1))
-            runtime_flags |= FLAG_HIGH_DETAIL;
+        settings.high_detail = lua_toboolean(L, -1);
         lua_pop(L, 1);
         lua_getfield(L, -1, "Data");
-        if (lua_toboolean(L, -1))
-            data_search::set_wiidata_first(true);
+        settings.high_detail_folder_first = lua_toboolean(L, -1);
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
@@ -125,16 +116,16 @@ void read_wii(lua_State* L) {
 // The button index at `button_index` and the key code at `key_index`, read
 // in that order. A key code outside 32 bits could only alias a real key, and
 // a number past 64 bits has no index, so such pairs bind nothing.
-void bind(lua_State* L, int key_index, int button_index) {
+void bind(lua_State* L, int key_index, int button_index, std::vector<input::KeyBinding>& bindings) {
     bool button_ok, key_ok;
     int64_t button = lua_util::check_int64(L, button_index, &button_ok);
     int64_t key = lua_util::check_int64(L, key_index, &key_ok);
     if (!button_ok || !key_ok || key < INT32_MIN || key > INT32_MAX)
         return;
-    add_key_binding(static_cast<int32_t>(key), static_cast<uint8_t>(button & 0xFF));
+    bindings.push_back({static_cast<int32_t>(key), static_cast<uint8_t>(button & 0xFF)});
 }
 
-void read_keyboard(lua_State* L) {
+void read_keyboard(lua_State* L, std::vector<input::KeyBinding>& bindings) {
     lua_getglobal(L, "Keyboard");
     if (lua_istable(L, -1)) {
         int keyboard = lua_gettop(L);
@@ -147,11 +138,11 @@ void read_keyboard(lua_State* L) {
                         lua_pop(L, 1);
                         break;
                     }
-                    bind(L, -3, -1);
+                    bind(L, -3, -1, bindings);
                     lua_pop(L, 1);
                 }
             } else {
-                bind(L, -2, -1);
+                bind(L, -2, -1, bindings);
             }
             lua_pop(L, 1);
         }
@@ -164,14 +155,10 @@ uint8_t scale_from_width(int64_t width) {
     // Negative widths too: they are below 640.
     return width < 640 ? 0 : static_cast<uint8_t>((width / 640) & 0xFF);
 }
-uint8_t last_screen_scale() { return configured_scale; }
 
-void add_key_binding(int32_t key, uint8_t button) { bindings.push_back({key, button}); }
-const std::vector<KeyBinding>& key_bindings() { return bindings; }
-void clear_key_bindings() { bindings.clear(); }
-
-void read_configuration() {
-    configured_scale = 1;
+// A configuration error is an unprotected error here: the panic handler
+// reports it and ends the process, so no frame below is ever skipped.
+Settings read_configuration() {
     lua_State* L = script_memory::open_state(script_memory::configured_ceiling());
     if (!L)
         fatal("%s", "Not enough memory for the configuration state");
@@ -193,9 +180,11 @@ void read_configuration() {
     quit_signal::unwatch(L);
     lua_settop(L, 0);
 
-    read_render(L);
-    read_wii(L);
-    read_keyboard(L);
+    Settings settings;
+    read_render(L, settings);
+    read_wii(L, settings);
+    read_keyboard(L, settings.key_bindings);
     script_memory::close_state(L);
+    return settings;
 }
 }  // namespace config

@@ -1,12 +1,18 @@
-// config.h: Config.lua, run once in a bare state, and the key bindings it gives.
+// config.h: Config.lua, run once in a bare state, and the settings it gives.
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "input.h"
+
 namespace config {
-struct KeyBinding {
-    int32_t key;     // SDL 1.2 key symbol
-    uint8_t button;  // button index; 16 and more bind nothing
+// What Config.lua sets; the start-up hands each part to the module it is for.
+struct Settings {
+    uint8_t scale = 1;                            // Render.Resolution: width / 640 (0 below 640)
+    bool fullscreen = false;                      // Render.Fullscreen
+    bool high_detail = false;                     // Wii.Graphics: pbm.load may use the high-detail folder
+    bool high_detail_folder_first = false;        // Wii.Data: file lookups try it before data
+    std::vector<input::KeyBinding> key_bindings;  // Keyboard, in the order read
 };
 
 struct KeyName {
@@ -16,15 +22,10 @@ struct KeyName {
 // The KEY table in code order, ended by {0, nullptr}.
 extern const KeyName kKeyNames[];
 
-// Runs Config.lua from the working directory and applies what it sets.
-void read_configuration();
-void add_key_binding(int32_t key, uint8_t button);
-const std::vector<KeyBinding>& key_bindings();
+// Runs Config.lua from the working directory and gives what it sets. Any
+// error in it is fatal.
+Settings read_configuration();
 // The screen scale for a window width: width / 640 in its low 8 bits, and 0
 // for any width below 640.
 uint8_t scale_from_width(int64_t width);
-// The scale the last read_configuration gave to the graphics module (for tests).
-uint8_t last_screen_scale();
-// Forgets every binding (for tests).
-void clear_key_bindings();
 }  // namespace config

@@ -11,12 +11,12 @@
 
 #include "data_search.h"
 #include "fatal.h"
-#include "runtime.h"
 #include "sdl_file.h"
 
 namespace gfx {
 namespace {
 uint8_t scale = 1;
+bool fullscreen_mode = false;
 SDL_Surface* display = nullptr;
 SDL_Surface* logical = nullptr;
 // Only when the logical screen's format differs from the display's: the
@@ -170,6 +170,8 @@ void enlarge_surface(SDL_Surface* from, SDL_Surface* into, int factor) {
 
 void set_screen_scale(uint8_t s) { scale = s ? s : 1; }
 uint8_t screen_scale() { return scale; }
+void set_fullscreen(bool on) { fullscreen_mode = on; }
+bool fullscreen() { return fullscreen_mode; }
 
 void set_video_mode() {
     if (enlarged)
@@ -189,7 +191,7 @@ void set_video_mode() {
     if (!info)
         fatal("SDL video error: %s\n", SDL_GetError());
     Uint32 flags = SDL_DOUBLEBUF;
-    if (runtime_flags & FLAG_FULLSCREEN)
+    if (fullscreen_mode)
         flags |= SDL_FULLSCREEN;
     if (info->hw_available)
         flags |= SDL_HWSURFACE;
@@ -253,8 +255,7 @@ void present_screen() {
 SDL_Surface* logical_screen() { return logical; }
 SDL_Surface* display_surface() { return display; }
 
-SDL_Surface* load_image(const char* name, bool* from_wiidata, bool want_high_detail, const char* where) {
-    bool high_detail = want_high_detail && (runtime_flags & FLAG_HIGH_DETAIL);
+SDL_Surface* load_image(const char* name, bool* from_wiidata, bool high_detail, const char* where) {
     data_search::Found found = data_search::open_image_file(name, high_detail);
     if (!found.file && found.error == ENOENT)
         fatal("%sCould not find image '%s'\n", where, name);

@@ -8,6 +8,9 @@ namespace gfx {
 // The window scale; 0 (a configured width below 640) is taken as 1.
 void set_screen_scale(uint8_t scale);
 uint8_t screen_scale();
+// Whether the next video mode is fullscreen.
+void set_fullscreen(bool fullscreen);
+bool fullscreen();
 
 // Sets the mode at the current scale and fullscreen flag and makes a new,
 // blank logical screen (the display itself at scale 1). Fatal on failure.
@@ -18,12 +21,11 @@ SDL_Surface* logical_screen();
 SDL_Surface* display_surface();
 
 // Loads the named image (no folder, no extension) with black as its colour
-// key. The high-detail folder is searched only when `want_high_detail` is set
-// and the high-detail flag is on; `from_wiidata` (optional) tells whether the
-// file came from there. A missing or undecodable image is fatal; `where`
+// key. The high-detail folder is searched only when `high_detail` is set;
+// `from_wiidata` (optional) tells whether the file came from there. A missing or undecodable image is fatal; `where`
 // (a script's "file:line: ", or "") leads the message. The caller owns the
 // result.
-SDL_Surface* load_image(const char* name, bool* from_wiidata, bool want_high_detail, const char* where = "");
+SDL_Surface* load_image(const char* name, bool* from_wiidata, bool high_detail, const char* where = "");
 
 // A new surface `factor` times as wide and high, each pixel a factor x factor
 // block, with the source's palette and colour key; nullptr without a source or

@@ -1,8 +1,9 @@
 #include "input.h"
 
-#include "config.h"
 #include "fatal.h"
 #include "lua_util.h"
+
+#include <utility>
 
 namespace input {
 const char* const kButtonNames[kButtonCount] = {"UP",         "DOWN",       "LEFT",  "RIGHT", "JUMP",  "SHOOT",
@@ -10,6 +11,7 @@ const char* const kButtonNames[kButtonCount] = {"UP",         "DOWN",       "LEF
                                                 "QUIT",       "CHAT",       "LOG",   "SCORE"};
 
 namespace {
+std::vector<KeyBinding> key_bindings;
 uint16_t held = 0;
 uint16_t pressed = 0;
 uint16_t released = 0;
@@ -39,8 +41,10 @@ int publish(lua_State* L) {
 }
 }  // namespace
 
+void set_key_bindings(std::vector<KeyBinding> bindings) { key_bindings = std::move(bindings); }
+
 void button_key_down(int32_t sym) {
-    for (const auto& b : config::key_bindings())
+    for (const auto& b : key_bindings)
         if (b.key == sym) {
             pressed |= button_mask(b.button);
             held |= button_mask(b.button);
@@ -48,7 +52,7 @@ void button_key_down(int32_t sym) {
 }
 
 void button_key_up(int32_t sym) {
-    for (const auto& b : config::key_bindings())
+    for (const auto& b : key_bindings)
         if (b.key == sym) {
             released |= button_mask(b.button);
             held &= static_cast<uint16_t>(~button_mask(b.button));

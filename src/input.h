@@ -3,10 +3,18 @@
 #pragma once
 #include <cstdint>
 #include <lua.hpp>
+#include <vector>
 
 namespace input {
 constexpr int kButtonCount = 16;
 extern const char* const kButtonNames[kButtonCount];  // BTN, in index order
+
+struct KeyBinding {
+    int32_t key;     // SDL 1.2 key symbol
+    uint8_t button;  // button index; 16 and more bind nothing
+};
+// The keys that press each button, as the configuration gives them.
+void set_key_bindings(std::vector<KeyBinding> bindings);
 
 void button_key_down(int32_t sym);
 void button_key_up(int32_t sym);

@@ -9,7 +9,7 @@ namespace lib_pixelmap {
 const char* const kTypeName = "PixelMap";
 
 namespace {
-using lib_surface::Image;
+using image::Image;
 
 struct Map {
     Image* surf;  // nullptr once finished
@@ -31,7 +31,7 @@ int l_finish(lua_State* L) {
     lua_util::clear_object(L, 1);
     if (map->surf) {
         SDL_UnlockSurface(map->surf->surf);
-        lib_surface::release(map->surf);
+        image::release(map->surf);
         luaL_unref(L, LUA_REGISTRYINDEX, map->ref);
     }
     delete map;
@@ -79,7 +79,7 @@ int l_get_rgb(lua_State* L) {
     bool in_range = false;
     int64_t index = lua_util::check_int64(L, 2, &in_range);
     uint32_t rgb = 0;
-    if (!in_range || !lib_surface::palette_colour(map->surf->surf, index, &rgb))
+    if (!in_range || !image::palette_colour(map->surf->surf, index, &rgb))
         return 0;
     lua_pushinteger(L, static_cast<lua_Integer>(rgb));
     return 1;
@@ -101,9 +101,11 @@ int l_set_color_index(lua_State* L) {
 }
 
 const luaL_Reg kMethods[] = {
-    {"__gc", l_finish},    {"finish", l_finish},
+    {"__gc", l_finish},
+    {"finish", l_finish},
     {"getColorIndex", l_get_color_index},
-    {"getRGB", l_get_rgb}, {"setColorIndex", l_set_color_index},
+    {"getRGB", l_get_rgb},
+    {"setColorIndex", l_set_color_index},
     {nullptr, nullptr},
 };
 }  // namespace
@@ -125,8 +127,8 @@ void push_map(lua_State* L, int surface_index, Image* image, int x, int y) {
         luaL_unref(L, LUA_REGISTRYINDEX, map->ref);
         return;  // an unlockable surface gives a map that is already finished
     }
-    lib_surface::retain(image);
-    lib_surface::surface_changed(image);  // its pixels may be written from now on
+    image::retain(image);
+    image::surface_changed(image);  // its pixels may be written from now on
     map->surf = image;
 }
 

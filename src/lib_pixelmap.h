@@ -2,7 +2,7 @@
 #pragma once
 #include <lua.hpp>
 
-#include "lib_surface.h"
+#include "image.h"
 
 namespace lib_pixelmap {
 extern const char* const kTypeName;  // "PixelMap"
@@ -13,7 +13,7 @@ int open(lua_State* L);
 // Locks `image` (held by the SDL_Surface object at `surface_index`) and pushes
 // a PixelMap on it with its origin at surface pixel (x, y). The map keeps the
 // object alive until it is finished.
-void push_map(lua_State* L, int surface_index, lib_surface::Image* image, int x, int y);
+void push_map(lua_State* L, int surface_index, image::Image* image, int x, int y);
 
 // The surface pixel a map coordinate names: coordinate x scale + origin,
 // truncated toward zero; false when it lies outside a `w` x `h` surface.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gfx.h"
+#include "image.h"
 #include "lib_surface.h"
 #include "lua_util.h"
 
@@ -125,7 +126,7 @@ int l_draw(lua_State* L) {
     SDL_Surface* screen = gfx::logical_screen();
     if (!image || !screen)
         return 0;
-    draw_tiled(screen, lib_surface::drawable(image, screen),
+    draw_tiled(screen, image::drawable(image, screen),
                make_request(image->surf, has_src ? src : nullptr, has_dst ? dst : nullptr));
     return 0;
 }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <new>
 
 #include "gfx.h"
+#include "image.h"
 #include "lib_file.h"
 #include "lib_pixelmap.h"
 #include "lua_util.h"
@@ -19,6 +19,8 @@ namespace {
 constexpr double kMaxWidth = 16384;
 constexpr double kMaxHeight = 65536;
 
+bool high_detail_images = false;
+
 // The object at `index` was pushed with a null pointer; give it `image`.
 void set_image(lua_State* L, int index, Image* image) { *static_cast<void**>(lua_touserdata(L, index)) = image; }
 
@@ -27,7 +29,7 @@ void push_whole(lua_State* L, double value) { lua_pushnumber(L, std::isfinite(va
 
 // Binds `surface` to the object on top of the stack, or frees it and raises.
 void adopt(lua_State* L, SDL_Surface* surface, double detail) {
-    Image* image = new (std::nothrow) Image{surface, detail, 1};
+    Image* image = image::make(surface, detail);
     if (!image) {
         SDL_FreeSurface(surface);
         luaL_error(L, "not enough memory");
@@ -42,7 +44,8 @@ int l_load(lua_State* L) {
     lua_util::push_object(L, kTypeName, nullptr);
     bool from_wiidata = false;
     luaL_where(L, 1);  // the calling script's place, for the fatal message
-    SDL_Surface* surface = gfx::load_image(name, &from_wiidata, want_high_detail, lua_tostring(L, -1));
+    SDL_Surface* surface =
+        gfx::load_image(name, &from_wiidata, high_detail_images && want_high_detail, lua_tostring(L, -1));
     lua_pop(L, 1);
     if (from_wiidata)
         detail = 2.0;
@@ -88,7 +91,7 @@ int l_gc(lua_State* L) {
     Image* image = check_image(L, 1);
     lua_util::clear_object(L, 1);
     if (image)
-        release(image);
+        image::release(image);
     return 0;
 }
 
@@ -96,7 +99,7 @@ int l_w(lua_State* L) {
     Image* image = check_image(L, 1);
     if (!image)
         return 0;
-    push_whole(L, units(image->surf->w, image->detail));
+    push_whole(L, image::units(image->surf->w, image->detail));
     return 1;
 }
 
@@ -104,7 +107,7 @@ int l_h(lua_State* L) {
     Image* image = check_image(L, 1);
     if (!image)
         return 0;
-    push_whole(L, units(image->surf->h, image->detail));
+    push_whole(L, image::units(image->surf->h, image->detail));
     return 1;
 }
 
@@ -143,7 +146,7 @@ int l_get_color_index(lua_State* L) {
     bool in_range = false;
     int64_t index = lua_util::check_int64(L, 2, &in_range);
     uint32_t rgb = 0;
-    if (!in_range || !palette_colour(surface, index, &rgb))
+    if (!in_range || !image::palette_colour(surface, index, &rgb))
         return 0;
     lua_pushinteger(L, static_cast<lua_Integer>(rgb));
     return 1;
@@ -157,8 +160,8 @@ int l_set_color_index(lua_State* L) {
     int64_t index = lua_util::opt_int64(L, 2, 1, &index_in_range);
     int64_t rgb = lua_util::opt_int64(L, 3, 0, &rgb_in_range);
     if (index_in_range &&
-        set_palette_colour(surface, index, static_cast<uint32_t>(static_cast<uint64_t>(rgb) & 0xFFFFFF)))
-        surface_changed(check_image(L, 1));
+        image::set_palette_colour(surface, index, static_cast<uint32_t>(static_cast<uint64_t>(rgb) & 0xFFFFFF)))
+        image::surface_changed(check_image(L, 1));
     return 0;
 }
 
@@ -200,6 +203,9 @@ const luaL_Reg kLibrary[] = {
 };
 }  // namespace
 
+void set_high_detail(bool on) { high_detail_images = on; }
+bool high_detail() { return high_detail_images; }
+
 int open(lua_State* L) {
     luaL_register(L, "pbm", kLibrary);
     lua_pop(L, 1);
@@ -214,92 +220,4 @@ void push_surface(lua_State* L, SDL_Surface* surface, double detail) {
 
 Image* check_image(lua_State* L, int index) { return static_cast<Image*>(lua_util::check_object(L, index, kTypeName)); }
 
-namespace {
-bool made_for(const Image* image, const SDL_PixelFormat* f) {
-    return image->copy_bits == f->BitsPerPixel && image->copy_masks[0] == f->Rmask &&
-           image->copy_masks[1] == f->Gmask && image->copy_masks[2] == f->Bmask;
-}
-
-// The copy of an 8-bit `source` in `format` (without alpha), its colour key
-// run-length encoded; nullptr when the copy would not draw the same pixels:
-// the 8-bit blit skips the key's index only, the copy every pixel of the
-// key's colour, so no other palette entry may have that colour.
-SDL_Surface* display_copy(SDL_Surface* source, SDL_PixelFormat* format) {
-    SDL_Surface* copy = SDL_ConvertSurface(source, format, 0);
-    if (!copy)
-        return nullptr;
-    if (source->flags & SDL_SRCCOLORKEY) {
-        const SDL_Palette* palette = source->format->palette;
-        Uint32 key = copy->format->colorkey;
-        for (int i = 0; i < palette->ncolors; i++) {
-            const SDL_Color& c = palette->colors[i];
-            if (static_cast<Uint32>(i) != source->format->colorkey && SDL_MapRGB(copy->format, c.r, c.g, c.b) == key) {
-                SDL_FreeSurface(copy);
-                return nullptr;
-            }
-        }
-        SDL_SetColorKey(copy, SDL_SRCCOLORKEY | SDL_RLEACCEL, key);
-    }
-    return copy;
-}
-}  // namespace
-
-SDL_Surface* drawable(Image* image, const SDL_Surface* target) {
-    SDL_Surface* surface = image->surf;
-    SDL_PixelFormat* f = target->format;
-    if (surface->format->BitsPerPixel != 8 || !surface->format->palette || surface->locked || f->BytesPerPixel < 2 ||
-        f->Amask != 0 || (surface->flags & SDL_SRCALPHA))
-        return surface;
-    if (image->copy_stale || !made_for(image, f)) {
-        if (image->display_copy)
-            SDL_FreeSurface(image->display_copy);
-        image->display_copy = display_copy(surface, f);
-        image->copy_stale = false;
-        image->copy_bits = f->BitsPerPixel;
-        image->copy_masks[0] = f->Rmask;
-        image->copy_masks[1] = f->Gmask;
-        image->copy_masks[2] = f->Bmask;
-    }
-    return image->display_copy ? image->display_copy : surface;
-}
-
-void surface_changed(Image* image) {
-    if (image)
-        image->copy_stale = true;
-}
-
-void retain(Image* image) { ++image->holders; }
-
-void release(Image* image) {
-    if (--image->holders > 0)
-        return;
-    if (image->display_copy)
-        SDL_FreeSurface(image->display_copy);
-    SDL_FreeSurface(image->surf);
-    delete image;
-}
-
-double units(int pixels, double detail) {
-    double value = pixels / (2.0 / detail) / detail;
-    return std::isfinite(value) ? std::trunc(value) : 0.0;
-}
-
-bool palette_colour(const SDL_Surface* surface, long long index, uint32_t* rgb) {
-    const SDL_Palette* palette = surface->format->palette;
-    if (!palette || index < 0 || index >= palette->ncolors)
-        return false;
-    const SDL_Color& c = palette->colors[index];
-    *rgb = static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
-    return true;
-}
-
-bool set_palette_colour(SDL_Surface* surface, long long index, uint32_t rgb) {
-    const SDL_Palette* palette = surface->format->palette;
-    if (!palette || index < 0 || index >= palette->ncolors)
-        return false;
-    SDL_Color colour = {static_cast<Uint8>(rgb >> 16 & 0xFF), static_cast<Uint8>(rgb >> 8 & 0xFF),
-                        static_cast<Uint8>(rgb & 0xFF), 0};
-    SDL_SetColors(surface, &colour, static_cast<int>(index), 1);
-    return true;
-}
 }  // namespace lib_surface

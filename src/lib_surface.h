@@ -5,26 +5,20 @@
 
 #include <cstdint>
 
+#include "image.h"
+
 namespace lib_surface {
 extern const char* const kTypeName;  // "SDL_Surface"
 
-// What an SDL_Surface object holds. The object and every open PixelMap on it
-// are holders; the surface is freed when the last of them lets go, so the
-// order in which a closing state finalises them does not matter.
-struct Image {
-    SDL_Surface* surf;
-    double detail;  // image pixels per script unit
-    int holders;
-    // A copy of an 8-bit surface in the screen's format, which draws faster;
-    // remade after the palette changed or a PixelMap was opened (see drawable).
-    SDL_Surface* display_copy = nullptr;
-    bool copy_stale = true;
-    Uint8 copy_bits = 0;  // the format the copy was made for
-    Uint32 copy_masks[3] = {0, 0, 0};
-};
+// Whether pbm.load may take images from the high-detail folder (the
+// configuration's choice; off until it is made).
+void set_high_detail(bool on);
+bool high_detail();
 
 // Registers pbm and the SDL_Surface type.
 int open(lua_State* L);
+
+using image::Image;
 
 // Pushes a new SDL_Surface object owning `surface` (with one holder).
 void push_surface(lua_State* L, SDL_Surface* surface, double detail);
@@ -33,23 +27,4 @@ void push_surface(lua_State* L, SDL_Surface* surface, double detail);
 // error for anything else); nullptr once its __gc has run.
 Image* check_image(lua_State* L, int index);
 
-// What draws `image` onto `target` with the very pixels a blit of its own
-// surface would give: its display-format copy when it has (or can make) one,
-// else the surface itself (also while a PixelMap holds it locked).
-SDL_Surface* drawable(Image* image, const SDL_Surface* target);
-// The pixels or palette of `image` may change: its copy is made anew.
-void surface_changed(Image* image);
-
-void retain(Image* image);
-void release(Image* image);
-
-// Size in script units of `pixels` surface pixels at `detail`, as w() and h()
-// report it (0 when the result is not a finite number).
-double units(int pixels, double detail);
-
-// Palette entry `index` as 0xRRGGBB; false when the surface has no palette or
-// the index lies outside it.
-bool palette_colour(const SDL_Surface* surface, long long index, uint32_t* rgb);
-// Sets palette entry `index` from 0xRRGGBB; false (nothing changed) as above.
-bool set_palette_colour(SDL_Surface* surface, long long index, uint32_t rgb);
 }  // namespace lib_surface

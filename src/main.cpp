@@ -1,4 +1,6 @@
 // The start-up order and the frame loop.
+#include "main.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -8,13 +10,15 @@
 #include <system_error>
 
 #include "config.h"
+#include "data_search.h"
 #include "fatal.h"
 #include "frame_clock.h"
 #include "gfx.h"
+#include "input.h"
 #include "lib_file.h"
 #include "lib_sound.h"
+#include "lib_surface.h"
 #include "noise.h"
-#include "platform/platform.h"
 #include "quit_signal.h"
 #include "runtime.h"
 #include "script_host.h"
@@ -58,20 +62,38 @@ int game_main() {
 #else
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
 #endif
+    // Outside a game folder nothing below could give a helpful message.
     refuse_empty_folder();
+    // Everything after this draws, plays or reads the keyboard through SDL.
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE) < 0)
         fatal("SDL failed to initialize properly: %s\n", SDL_GetError());
+    // From here on every exit, fatal ones too, closes what was opened.
     std::atexit(runtime_shutdown);
+    // A quit signal ends the game cleanly, even during a stuck script.
     quit_signal::install();
+    // The player sees the window and the loading image before any script runs.
     window::init_window();
+    // Joystick events on; a held key is one press, not a stream of them.
     SDL_JoystickEventState(SDL_ENABLE);
     SDL_EnableKeyRepeat(0, 0);
+    // The noise sound differs from run to run.
     noise::seed(static_cast<uint32_t>(std::time(nullptr)));
-    quit_signal::frame_begun();  // the start-up is watched as a pass is
-    config::read_configuration();
+    // The start-up is watched as a pass is.
+    quit_signal::frame_begun();
+    // Config.lua, then each of its settings to the module it is for.
+    const config::Settings settings = config::read_configuration();
+    gfx::set_screen_scale(settings.scale);
+    gfx::set_fullscreen(settings.fullscreen);
+    lib_surface::set_high_detail(settings.high_detail);
+    data_search::set_wiidata_first(settings.high_detail_folder_first);
+    input::set_key_bindings(settings.key_bindings);
+    // The scripts may start music in GAME:Init.
     lib_sound::sound_open();
+    // Saves an earlier run left unfinished are removed before any script reads base/.
     lib_file::discard_unfinished_saves();
+    // init.lua and GAME:Init in the client state, then in the server state.
     script_host::start_script_states();
+    // The configured scale and fullscreen take effect only now, after the loading image.
     gfx::set_video_mode();
 
     const frame_clock::Clock clock{SDL_GetTicks, SDL_Delay};
@@ -80,7 +102,7 @@ int game_main() {
         if (quit_signal::requested())
             return 0;
         quit_signal::frame_begun();
-        bool drawn = frame_clock::begin_frame(pacing, runtime_flags & FLAG_ACTIVE, clock);
+        bool drawn = frame_clock::begin_frame(pacing, window::is_active(), clock);
         SDL_Event event;
         while (SDL_PollEvent(&event))
             if (runtime::handle_event(event))

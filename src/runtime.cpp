@@ -4,19 +4,14 @@
 #include "input.h"
 #include "lib_sound.h"
 #include "script_host.h"
-
-uint8_t runtime_flags = 0;
+#include "window.h"
 
 namespace runtime {
 bool handle_event(const SDL_Event& event) {
     switch (event.type) {
     case SDL_ACTIVEEVENT:
-        if (runtime_flags & FLAG_FULLSCREEN) {
-            if (event.active.gain)
-                runtime_flags |= FLAG_ACTIVE;
-            else
-                runtime_flags &= static_cast<uint8_t>(~FLAG_ACTIVE);
-        }
+        if (gfx::fullscreen())
+            window::set_active(event.active.gain != 0);
         return false;
     case SDL_KEYDOWN:
         input::button_key_down(event.key.keysym.sym);
@@ -27,7 +22,7 @@ bool handle_event(const SDL_Event& event) {
     case SDL_QUIT:
         return true;
     case SDL_VIDEOEXPOSE:
-        runtime_flags |= FLAG_ACTIVE;
+        window::set_active(true);
         return false;
     default:
         return false;
@@ -42,7 +37,7 @@ void run_game_frame(bool drawn) {
         script_host::script_frame_step(script_host::server_state());
     input::end_input_frame();
     lib_sound::release_due_noises(SDL_GetTicks());
-    if (drawn && (runtime_flags & FLAG_ACTIVE)) {
+    if (drawn && window::is_active()) {
         script_host::client_draw();
         gfx::present_screen();
     }

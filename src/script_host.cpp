@@ -35,7 +35,15 @@ int l_include(lua_State* L) {
     lua_pop(L, 1);
     // The process ends here on any load or run error, even inside a
     // protected call of the script, so the error never reaches it.
-    if (script_files::load(L, name) != 0 || lua_util::traced_pcall(L, 0, LUA_MULTRET) != 0)
+    int status = script_files::load(L, name);
+    if (status == LUA_ERRFILE) {
+        // A file's own errors name it; one that cannot be read is a mistake
+        // at the include, so the message names where that was.
+        luaL_where(L, 1);
+        lua_insert(L, -2);
+        lua_concat(L, 2);
+    }
+    if (status != 0 || lua_util::traced_pcall(L, 0, LUA_MULTRET) != 0)
         fatal("%s", lua_util::error_text(L, -1));
     int results = lua_gettop(L) - 2;
     luaL_checkstack(L, 2, nullptr);  // a chunk may return many values

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "gfx.h"
-#include "runtime.h"
 
 namespace window {
 // clang-format off
@@ -50,6 +49,7 @@ const int kIconXpmLines = sizeof(kIconXpm) / sizeof(kIconXpm[0]);
 
 namespace {
 constexpr int kMaxCharsPerPixel = 8;
+bool active = false;
 
 // At most two hexadecimal digits; stops at the first other character.
 uint8_t hex_pair(const char* text) {
@@ -150,6 +150,9 @@ SDL_Surface* parse_xpm(const char* const* lines, int line_count) {
     return surface;
 }
 
+void set_active(bool on) { active = on; }
+bool is_active() { return active; }
+
 void init_window() {
     if (SDL_Surface* icon = parse_xpm(kIconXpm, kIconXpmLines)) {
         SDL_Surface* big = gfx::upscale_surface(icon, 2);
@@ -164,12 +167,11 @@ void init_window() {
     gfx::set_video_mode();
     SDL_ShowCursor(SDL_DISABLE);
 
+    active = true;
     // The loading image is always looked for in the high-detail folder too,
     // before the configuration has said anything about it.
-    runtime_flags |= FLAG_ACTIVE | FLAG_HIGH_DETAIL;
     bool from_wiidata = false;
     SDL_Surface* image = gfx::load_image("Loading", &from_wiidata, true);
-    runtime_flags &= static_cast<uint8_t>(~FLAG_HIGH_DETAIL);
     if (!from_wiidata) {
         if (SDL_Surface* big = gfx::upscale_surface(image, 2)) {
             SDL_FreeSurface(image);

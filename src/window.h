@@ -4,8 +4,13 @@
 
 namespace window {
 // Icon, caption "Brindlemark", the first mode at scale 1, hidden cursor and
-// the "Loading" image on screen. Sets the active flag.
+// the "Loading" image on screen. The window is then active.
 void init_window();
+
+// Whether the game is drawn and paced by polling: from the start, and in
+// fullscreen only while the window has the focus.
+void set_active(bool active);
+bool is_active();
 
 // Reads XPM text (header, colour lines, pixel rows) into a new 8-bit surface
 // whose index 0 is the colour key; nullptr for text it cannot read. The

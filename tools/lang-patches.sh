@@ -16,6 +16,28 @@ series_names() {
   sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d' "$series"
 }
 
+# True when patch file $2 exists and is commit $1: the same subject and message,
+# and applied to the commit's parent it gives the commit's tree. A file written
+# by hand need not be byte for byte what format-patch writes; it is then kept.
+same_patch() {
+  local made=$1 file=$2 commit=$3
+  [ -e "$file" ] || return 1
+  cmp -s "$made" "$file" && return 0
+  local index="$tmp/index"
+  rm -f "$index"
+  GIT_INDEX_FILE=$index git read-tree "$commit^" &&
+    GIT_INDEX_FILE=$index git apply --cached "$file" 2>/dev/null &&
+    [ "$(GIT_INDEX_FILE=$index git write-tree)" = "$(git rev-parse "$commit^{tree}")" ] &&
+    same_message "$file" "$commit"
+}
+
+# True when patch file $1 carries commit $2's message.
+same_message() {
+  git mailinfo "$tmp/msg" "$tmp/diff" <"$1" >"$tmp/info"
+  [ "$(sed -n 's/^Subject: //p' "$tmp/info")" = "$(git log -1 --format=%s "$2")" ] &&
+    [ "$(git stripspace <"$tmp/msg")" = "$(git log -1 --format=%b "$2" | git stripspace)" ]
+}
+
 case "$cmd" in
 unpack)
   [ -e "$dir" ] && { echo "$dir exists; pick a new folder" >&2; exit 1; }
@@ -50,6 +72,7 @@ export)
   done
   prev=0
   names=()
+  declare -A commits=()
   for c in $(git rev-list --reverse upstream..HEAD); do
     n=$(git notes show "$c" 2>/dev/null | head -n1 || true)
     if [ -n "$n" ]; then
@@ -62,11 +85,12 @@ export)
     prev=$n
     f=$(git format-patch -1 -N --no-signature --zero-commit --no-stat --start-number "$n" -o "$tmp" "$c")
     names+=("$(basename "$f")")
+    commits[$(basename "$f")]=$c
   done
   dups=$(printf '%s\n' "${names[@]%%-*}" | sort | uniq -d)
   [ -z "$dups" ] || { echo "two commits carry patch number $dups; renumber one with git notes add -f" >&2; exit 1; }
   for name in "${names[@]}"; do
-    cmp -s "$tmp/$name" "$top/lang/$name" || cp "$tmp/$name" "$top/lang/$name"
+    same_patch "$tmp/$name" "$top/lang/$name" "${commits[$name]}" || cp "$tmp/$name" "$top/lang/$name"
   done
   for p in "$top"/lang/*.patch; do
     [ -e "$tmp/$(basename "$p")" ] || rm -f "$p"

@@ -102,6 +102,9 @@ unpack() {  # package, orig tarball -> the patched source tree
     cat "$work/$1.log" >&2
     exit 1
   }
+  # The licence ships beside the DLLs (SDL is LGPL).
+  mkdir -p "$prefix/licences"
+  cp "$work/$1/COPYING" "$prefix/licences/$1.txt"
 }
 build() {  # source dir, install targets, configure arguments...
   local dir=$1 targets=$2

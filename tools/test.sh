@@ -10,8 +10,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 tools/setup.sh
 jobs=$(nproc)
+tools/include-graph.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBM_WERROR=ON >/dev/null
 suite=$(sed -n 's/^BM_LUA51_TESTS:PATH=//p' build/CMakeCache.txt)
 [ -f "$suite/all.lua" ] || echo "Lua 5.1 test suite not found at $suite: its files are skipped"
 cmake --build build -j"$jobs"
@@ -20,7 +21,7 @@ tools/test-win64.sh
 
 JOBS=2 tests/fuzz/run.sh 20000
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBM_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBM_SANITIZE=ON -DBM_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs" --target unit_tests bmlua bmluac
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" -L 'unit|lang|lua51')

@@ -203,7 +203,6 @@ function GAME:NetRecv(msg)
     noise(false, 12)
   elseif msg == "elevel" then
     banner = 100
-    noise(true, 8)
   elseif msg == "eover" then
     snd.music(nil)
     noise(true, 60)

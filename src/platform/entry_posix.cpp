@@ -1,4 +1,4 @@
 // The process entry on POSIX desktops: the command line is ignored.
-#include "platform/platform.h"
+#include "main.h"
 
 int main(int, char**) { return game_main(); }

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "platform/platform.h"
+#include "main.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     SDL_SetModuleHandle(instance);

@@ -41,6 +41,11 @@ void discard_unfinished_saves(const char* folder);
 // The text of an error value of the functions above.
 const char* error_text(int error);
 
+// Temporary files are named after their target, this marker and a number. A
+// script can never name one: the path rules refuse every name with a '%'.
+extern const char* const kTemporaryMarker;
+bool is_temporary_name(const char* name);
+
 #ifndef _WIN32
 // The descriptor of `path` opened with `flags` (O_CREAT is not supported),
 // every link on the way checked to stay inside the game folder; -1 with

@@ -26,9 +26,6 @@ struct Save {
 };
 
 namespace {
-// Temporary names end in this marker and a number. A script can never name
-// such a file: the path rules refuse every name with a '%'.
-const char* const kTemporaryMarker = "%new";
 const int kSweepDepth = 16;
 
 bool kernel_checks_links = true;  // until the kernel says it cannot
@@ -101,21 +98,6 @@ int open_beneath(const char* path, int flags, int* error) {
     return -1;
 }
 #endif
-
-bool is_temporary_name(const char* name) {
-    const char* marker = nullptr;
-    for (const char* p = std::strstr(name, kTemporaryMarker); p; p = std::strstr(p + 1, kTemporaryMarker))
-        marker = p;
-    if (!marker)
-        return false;
-    const char* digits = marker + std::strlen(kTemporaryMarker);
-    if (!*digits)
-        return false;
-    for (; *digits; ++digits)
-        if (*digits < '0' || *digits > '9')
-            return false;
-    return true;
-}
 
 void sweep(int folder, int depth) {
     int listing = dup(folder);
@@ -279,16 +261,4 @@ void discard_unfinished_saves(const char* folder) {
     close(fd);
 }
 
-const char* error_text(int error) {
-    switch (error) {
-    case kOutsideGameFolder:
-        return "the name leads outside the game folder";
-    case kSymbolicLink:
-        return "symbolic links are not followed";
-    case kNotRegularFile:
-        return "not a regular file";
-    default:
-        return std::strerror(error);
-    }
-}
 }  // namespace game_files

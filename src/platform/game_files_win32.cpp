@@ -20,21 +20,7 @@ struct Save {
 };
 
 namespace {
-const char* const kTemporaryMarker = "%new";
 unsigned temporary_counter = 0;
-
-bool is_temporary_name(const char* name) {
-    const char* marker = std::strstr(name, kTemporaryMarker);
-    if (!marker)
-        return false;
-    const char* digits = marker + std::strlen(kTemporaryMarker);
-    if (!*digits)
-        return false;
-    for (; *digits; ++digits)
-        if (*digits < '0' || *digits > '9')
-            return false;
-    return true;
-}
 
 void sweep(const char* folder, int depth) {
     char pattern[MAX_PATH];
@@ -135,16 +121,4 @@ bool end_save(Save* save, bool keep) {
 
 void discard_unfinished_saves(const char* folder) { sweep(folder, 0); }
 
-const char* error_text(int error) {
-    switch (error) {
-    case kOutsideGameFolder:
-        return "the name leads outside the game folder";
-    case kSymbolicLink:
-        return "symbolic links are not followed";
-    case kNotRegularFile:
-        return "not a regular file";
-    default:
-        return std::strerror(error);
-    }
-}
 }  // namespace game_files

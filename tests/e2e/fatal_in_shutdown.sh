@@ -15,7 +15,7 @@ LUA
 idle_game
 run_headless 2
 expect_status 1
-case "$err" in "cannot open missing.lua"*) ;; *) fail "stderr was [$err]" ;; esac
+case "$err" in "data/init.lua:10: cannot open missing.lua"*) ;; *) fail "stderr was [$err]" ;; esac
 for f in client server; do
   [ "$(cat "$fixture/base/$f.txt" 2>/dev/null)" = saved ] || fail "the $f's open file was not written out"
 done

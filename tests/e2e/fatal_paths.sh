@@ -114,4 +114,5 @@ end' idle_game
 run_headless 2
 expect_status 1
 split_traceback
-[ "$message" = "cannot open gone.lua: No such file or directory" ] || fail "fatal in a finaliser: stderr [$err_raw]"
+[ "$message" = "data/init.lua:9: cannot open gone.lua: No such file or directory" ] ||
+  fail "fatal in a finaliser: stderr [$err_raw]"

@@ -127,8 +127,8 @@ expect_out_has "client refused all"
 expect_out_has "server refused all"
 grep -q escaped <<<"$out" && fail "a file outside was run"
 check_outside_untouched "the script-reported functions"
-[ -f "$fixture/base/leaf.dat" ] && [ ! -L "$fixture/base/leaf.dat" ] || fail "base/leaf.dat is not a file of its own"
-[ -f "$fixture/base/leaf.bmp" ] && [ ! -L "$fixture/base/leaf.bmp" ] || fail "base/leaf.bmp is not a file of its own"
+if [ ! -f "$fixture/base/leaf.dat" ] || [ -L "$fixture/base/leaf.dat" ]; then fail "base/leaf.dat is not a file of its own"; fi
+if [ ! -f "$fixture/base/leaf.bmp" ] || [ -L "$fixture/base/leaf.bmp" ]; then fail "base/leaf.bmp is not a file of its own"; fi
 
 # base/ itself a link to the outside: nothing read or written through it.
 reset_fixture

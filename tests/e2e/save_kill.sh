@@ -22,7 +22,7 @@ function GAME:Think()
 end
 LUA
 ) idle_game
-(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= exec "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err") &
+(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY='' exec "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err") &
 game_pid=$!
 for _ in $(seq 100); do [ -e "$fixture/base/mid-save" ] && break; sleep 0.1; done
 [ -e "$fixture/base/mid-save" ] || fail "the game never got half-way through its save; stderr: $(cat "$fixture/.err")"

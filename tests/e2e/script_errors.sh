@@ -53,7 +53,7 @@ LUA
 case_init "missing image" 'pbm.load("Nowhere")' $'data/init.lua:3: Could not find image \'Nowhere\'\n'
 case_init "bad argument" 'pbm.load({})' \
   "Client: data/init.lua:3: bad argument #1 to 'load' (string expected, got table)"
-case_init "missing include" 'include("gone.lua")' "cannot open gone.lua: No such file or directory"
+case_init "missing include" 'include("gone.lua")' "data/init.lua:3: cannot open gone.lua: No such file or directory"
 
 # Config.lua: a name that BTN or KEY lacks is reported with its line; the
 # valid names on the lines before it still work as before.
@@ -95,7 +95,7 @@ function GAME:Think()
   if CLIENT and n == 1 then print("first frame") end
   if CLIENT and n == 250 then print("about to fail") error("stop", 0) end
 end' idle_game
-(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= \
+(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY='' \
   timeout -k 5 20 "$BRINDLEMARK" >"$fixture/.both" 2>&1) &
 game_pid=$!
 for _ in $(seq 200); do

@@ -15,7 +15,8 @@ start_xvfb
 
 # ends_within MS WHAT: the game ends within MS milliseconds from now.
 ends_within() {
-  local start=$(date +%s%N)
+  local start
+  start=$(date +%s%N)
   while kill -0 "$game_pid" 2>/dev/null; do
     [ $(( ($(date +%s%N) - start) / 1000000 )) -le "$1" ] || fail "$2: still running after $1 ms"
     sleep 0.01

@@ -9,27 +9,25 @@
 #include <utility>
 #include <vector>
 
-#include "data_search.h"
 #include "fixture.h"
-#include "gfx.h"
-#include "runtime.h"
 
 namespace {
 using Binding = std::pair<int32_t, int>;
 
 class Config : public ::testing::Test {
 protected:
-    // Runs `text` as Config.lua and returns the bindings, sorted.
+    // Runs `text` as Config.lua, keeps the settings and returns the bindings, sorted.
     std::vector<Binding> run(const std::string& text) {
         dir.write("Config.lua", text);
-        config::read_configuration();
+        settings = config::read_configuration();
         std::vector<Binding> out;
-        for (const auto& b : config::key_bindings())
+        for (const auto& b : settings.key_bindings)
             out.push_back({b.key, b.button});
         std::sort(out.begin(), out.end());
         return out;
     }
     fixture::TempFolder dir;
+    config::Settings settings;
 };
 
 // Death tests must not open an error box on a developer's display.
@@ -78,29 +76,25 @@ TEST_F(Config, TablesOfferedAndBindingsRead) {
     const std::vector<Binding> expected = {{13, 4},   {32, 4},  {32, 11}, {33, 2},  {119, 0},
                                            {270, 15}, {273, 0}, {276, 4}, {306, 20}};
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(runtime_flags, 0);
-    EXPECT_EQ(gfx::screen_scale(), 1);
+    EXPECT_FALSE(settings.fullscreen || settings.high_detail || settings.high_detail_folder_first);
+    EXPECT_EQ(settings.scale, 1);
 }
 
 TEST_F(Config, RenderAndWii) {
     run("Render = { Resolution = { 1280, 720 }, Fullscreen = 0 } Wii = { Graphics = true, Data = 1 }");
-    EXPECT_EQ(gfx::screen_scale(), 2);
-    EXPECT_EQ(runtime_flags, FLAG_FULLSCREEN | FLAG_HIGH_DETAIL);
-    dir.write("data/f", "x");
-    dir.write("wiidata/f", "x");
-    EXPECT_EQ(data_search::data_search("f"), "wiidata/f");
+    EXPECT_EQ(settings.scale, 2);
+    EXPECT_TRUE(settings.fullscreen);
+    EXPECT_TRUE(settings.high_detail);
+    EXPECT_TRUE(settings.high_detail_folder_first);
 
-    fixture::reset_globals();
     run("Render = { Resolution = 1920, Fullscreen = false } Wii = { Graphics = nil }");
-    EXPECT_EQ(gfx::screen_scale(), 1) << "Resolution that is not a table is ignored";
-    EXPECT_EQ(runtime_flags, 0);
-    EXPECT_EQ(data_search::data_search("f"), "data/f");
+    EXPECT_EQ(settings.scale, 1) << "Resolution that is not a table is ignored";
+    EXPECT_FALSE(settings.fullscreen || settings.high_detail || settings.high_detail_folder_first);
 
-    fixture::reset_globals();
     run("Render = 'big' Wii = 5 Keyboard = 'none'");
-    EXPECT_EQ(gfx::screen_scale(), 1);
-    EXPECT_EQ(runtime_flags, 0);
-    EXPECT_TRUE(config::key_bindings().empty());
+    EXPECT_EQ(settings.scale, 1);
+    EXPECT_FALSE(settings.fullscreen || settings.high_detail || settings.high_detail_folder_first);
+    EXPECT_TRUE(settings.key_bindings.empty());
 }
 
 TEST_F(Config, ScaleFromWidth) {
@@ -114,13 +108,12 @@ TEST_F(Config, ScaleFromWidth) {
         EXPECT_EQ(config::scale_from_width(w.first), w.second) << w.first;
     // Through the file: strings that are numbers, fractions, and numbers past
     // 64 bits, which count as no width at all.
-    const std::pair<const char*, int> texts[] = {
-        {"'2560'", 4}, {"1920.9", 3}, {"1279.6", 2}, {"1279.5", 2}, {"1279.4", 1}, {"2^70", 0}, {"-1e300", 0}, {"0/0", 0}};
+    const std::pair<const char*, int> texts[] = {{"'2560'", 4}, {"1920.9", 3}, {"1279.6", 2}, {"1279.5", 2},
+                                                 {"1279.4", 1}, {"2^70", 0},   {"-1e300", 0}, {"0/0", 0}};
     for (const auto& t : texts) {
         SCOPED_TRACE(t.first);
-        fixture::reset_globals();
         run(std::string("Render = { Resolution = { ") + t.first + " } }");
-        EXPECT_EQ(config::last_screen_scale(), t.second);
+        EXPECT_EQ(settings.scale, t.second);
     }
 }
 

@@ -4,19 +4,21 @@
 #include <fstream>
 #include <system_error>
 
-#include "config.h"
 #include "data_search.h"
 #include "gfx.h"
 #include "input.h"
-#include "runtime.h"
+#include "lib_surface.h"
+#include "window.h"
 
 namespace fs = std::filesystem;
 
 namespace fixture {
 void reset_globals() {
-    config::clear_key_bindings();
+    input::set_key_bindings({});
     input::reset();
-    runtime_flags = 0;
+    window::set_active(false);
+    gfx::set_fullscreen(false);
+    lib_surface::set_high_detail(false);
     data_search::set_wiidata_first(false);
     gfx::set_screen_scale(1);
 }

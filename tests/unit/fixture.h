@@ -13,7 +13,8 @@
 
 namespace fixture {
 // Puts the start-up values back into every module that keeps state between
-// calls (key bindings, buttons, flags, folder order, scale).
+// calls (key bindings, buttons, activity, fullscreen, high detail, folder
+// order, scale).
 void reset_globals();
 
 // A new folder under the system's temporary folder, which is the working

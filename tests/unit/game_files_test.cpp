@@ -146,9 +146,12 @@ TEST_F(GameFiles, FailuresNameTheRealCause) {
     EXPECT_EQ(found.error, EMFILE);
     EXPECT_EQ(image.file, nullptr);
     EXPECT_EQ(image.error, EMFILE);
+}
 
-    // Unreadable (which the superuser cannot see).
+TEST_F(GameFiles, AnUnreadableFileIsNotCalledMissing) {
+    write("data/init.lua", "x");
     chmod("data/init.lua", 0);
+    data_search::Found found;
     found = data_search::open_data_file("init.lua", "rb");
     if (found.file) {
         std::fclose(found.file);

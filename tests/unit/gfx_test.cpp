@@ -103,14 +103,13 @@ TEST_F(Gfx, LoadsWithBlackKeyAndTellsWhereFrom) {
     GameFolder::save(other_bmp.get(), "data/other.bmp");
 
     bool from_wiidata = true;
-    SurfacePtr plain(gfx::load_image("art", &from_wiidata, true));  // flag off: wiidata not searched
+    SurfacePtr plain(gfx::load_image("art", &from_wiidata, false));  // not asked: wiidata not searched
     EXPECT_FALSE(from_wiidata);
     ASSERT_TRUE(plain->flags & SDL_SRCCOLORKEY);
     EXPECT_EQ(plain->format->colorkey, 127u);  // the entry nearest to black
     ASSERT_TRUE(plain->format->palette);
     EXPECT_EQ(plain->format->BitsPerPixel, 8);
 
-    runtime_flags |= FLAG_HIGH_DETAIL;
     SurfacePtr high(gfx::load_image("art", &from_wiidata, true));
     EXPECT_TRUE(from_wiidata);
     SurfacePtr not_asked(gfx::load_image("art", &from_wiidata, false));

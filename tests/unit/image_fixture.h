@@ -11,7 +11,6 @@
 #include "lib_screen.h"
 #include "lib_surface.h"
 #include "registry_keys.h"
-#include "runtime.h"
 
 namespace image_fixture {
 inline void ensure_video() {
@@ -59,9 +58,9 @@ public:
         lua_setglobal(L, "screen");
     }
     // The image of the SDL_Surface object in `global`.
-    lib_surface::Image* image(const char* global) {
+    image::Image* image(const char* global) {
         lua_getglobal(L, global);
-        lib_surface::Image* image = lib_surface::check_image(L, -1);
+        image::Image* image = lib_surface::check_image(L, -1);
         lua_pop(L, 1);
         return image;
     }

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "config.h"
 #include "fixture.h"
 
 namespace {
@@ -13,12 +12,7 @@ enum : int32_t { kUp = 273, kW = 119, kSpace = 32, kHigh = 500 };
 class Input : public ::testing::Test {
 protected:
     void SetUp() override {
-        config::add_key_binding(kUp, 0);
-        config::add_key_binding(kW, 0);
-        config::add_key_binding(kSpace, 4);
-        config::add_key_binding(kSpace, 11);
-        config::add_key_binding(kHigh, 16);
-        config::add_key_binding(kHigh, 255);
+        input::set_key_bindings({{kUp, 0}, {kW, 0}, {kSpace, 4}, {kSpace, 11}, {kHigh, 16}, {kHigh, 255}});
     }
     // What the client sees of one frame whose events ran before this call.
     struct Seen {

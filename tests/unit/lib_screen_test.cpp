@@ -127,12 +127,12 @@ TEST_F(Screen, DisplayCopyDrawsWhatTheSurfaceWould) {
     const lib_screen::TileRequest requests[] = {
         {0, 0, 37, 23, 0, 0}, {3, 5, 30, 11, 17, 9}, {10, 2, 200, 90, -20, -7}, {0, 0, 37, 23, 620, 470}};
     auto expect_same = [&](const char* global, const char* when) {
-        lib_surface::Image* image = s.image(global);
+        image::Image* image = s.image(global);
         for (const auto& r : requests) {
             SCOPED_TRACE(std::string(global) + " " + when + " at " + std::to_string(r.dst_x));
             lib_screen::clear(screen, kBackground);
             lib_screen::clear(reference, kBackground);
-            lib_screen::draw_tiled(screen, lib_surface::drawable(image, screen), r);
+            lib_screen::draw_tiled(screen, image::drawable(image, screen), r);
             lib_screen::draw_tiled(reference, image->surf, r);
             int differing = 0;
             for (int y = 0; y < screen->h; ++y)

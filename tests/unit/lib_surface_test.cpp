@@ -47,7 +47,7 @@ TEST_F(Surface, LoadSizesAndDetails) {
     SDL_FreeSurface(hd);
     for (const auto& c : kLoads) {
         SCOPED_TRACE(c.call);
-        runtime_flags = c.high_detail_flag ? FLAG_HIGH_DETAIL : 0;
+        lib_surface::set_high_detail(c.high_detail_flag);
         ScriptState s;
         ASSERT_EQ(s.run(std::string("img, hd = ") + c.call + " w, h, d = img:w(), img:h(), img:detail()"), "");
         SDL_Surface* surf = s.image("img")->surf;

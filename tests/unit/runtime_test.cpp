@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "config.h"
+#include "gfx.h"
 #include "input.h"
+#include "window.h"
 
 namespace {
 SDL_Event key(Uint8 type, SDLKey sym) {
@@ -29,22 +30,23 @@ class HandleEvent : public ::testing::Test {};
 }  // namespace
 
 TEST_F(HandleEvent, ActivationMattersOnlyInFullscreen) {
-    runtime_flags = FLAG_ACTIVE;
+    window::set_active(true);
     EXPECT_FALSE(runtime::handle_event(active(0)));
-    EXPECT_EQ(runtime_flags, FLAG_ACTIVE) << "windowed: nothing changes";
-    runtime_flags = FLAG_ACTIVE | FLAG_FULLSCREEN;
+    EXPECT_TRUE(window::is_active()) << "windowed: nothing changes";
+    EXPECT_FALSE(gfx::fullscreen());
+    gfx::set_fullscreen(true);
     runtime::handle_event(active(0));
-    EXPECT_EQ(runtime_flags, FLAG_FULLSCREEN);
+    EXPECT_FALSE(window::is_active());
     runtime::handle_event(active(1));
-    EXPECT_EQ(runtime_flags, FLAG_FULLSCREEN | FLAG_ACTIVE);
+    EXPECT_TRUE(window::is_active());
     runtime::handle_event(active(0));
     EXPECT_FALSE(runtime::handle_event(of_type(SDL_VIDEOEXPOSE)));
-    EXPECT_EQ(runtime_flags, FLAG_FULLSCREEN | FLAG_ACTIVE);
+    EXPECT_TRUE(window::is_active());
+    EXPECT_TRUE(gfx::fullscreen());
 }
 
 TEST_F(HandleEvent, KeysQuitAndEscape) {
-    config::add_key_binding(SDLK_ESCAPE, 12);
-    config::add_key_binding(SDLK_a, 2);
+    input::set_key_bindings({{SDLK_ESCAPE, 12}, {SDLK_a, 2}});
     EXPECT_FALSE(runtime::handle_event(key(SDL_KEYDOWN, SDLK_a)));
     EXPECT_FALSE(runtime::handle_event(key(SDL_KEYUP, SDLK_a)));
     EXPECT_EQ(input::pressed_buttons(), 1 << 2);

@@ -13,6 +13,7 @@
 #include "input.h"
 #include "registry_keys.h"
 #include "runtime.h"
+#include "window.h"
 
 namespace {
 class ScriptHost : public ::testing::Test {
@@ -24,7 +25,7 @@ protected:
     static void TearDownTestSuite() { SDL_Quit(); }
     void SetUp() override {
         unsetenv("DISPLAY");
-        runtime_flags = FLAG_ACTIVE;
+        window::set_active(true);
     }
     void TearDown() override { script_host::close_script_states(); }
 
@@ -224,7 +225,7 @@ TEST_F(ScriptHost, CallbackErrorsCarryTheStateName) {
          "local p = newproxy(true) getmetatable(p).__gc = function() "
          "local q = newproxy(true) getmetatable(q).__gc = function() error('in delivery', 0) end end end end",
          "^Server: in delivery$"},
-        {"include('missing.lua')", "^cannot open missing.lua: No such file or directory$"},
+        {"include('missing.lua')", "^data/init.lua:1: cannot open missing.lua: No such file or directory$"},
         {"pcall(include, 'broken.lua')", "^data/broken.lua:1: unexpected symbol near '='$"},
     };
     dir.write("data/broken.lua", "x = = 1");
@@ -296,8 +297,9 @@ GAME = nil
 )LUA");
     std::remove(outside.c_str());
     const std::pair<const char*, const char*> fatal_cases[] = {
-        {"include('/etc/passwd')", "^cannot open /etc/passwd: No reverse or absolute folder navigation please.$"},
-        {"include('evil.lua')", "^cannot open data/evil.lua: the name leads outside the game folder$"},
+        {"include('/etc/passwd')",
+         "^data/init.lua:1: cannot open /etc/passwd: No reverse or absolute folder navigation please.$"},
+        {"include('evil.lua')", "^data/init.lua:1: cannot open data/evil.lua: the name leads outside the game folder$"},
     };
     for (const auto& c : fatal_cases) {
         SCOPED_TRACE(c.first);

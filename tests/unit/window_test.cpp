@@ -100,8 +100,8 @@ TEST_F(Window, LoadingScreen) {
         SDL_SetColors(image, &fill, 0, 1);
         GameFolder::save(image, c.file);
         window::init_window();
-        EXPECT_TRUE(runtime_flags & FLAG_ACTIVE);
-        EXPECT_FALSE(runtime_flags & FLAG_HIGH_DETAIL);
+        EXPECT_TRUE(window::is_active());
+        EXPECT_FALSE(lib_surface::high_detail()) << "the loading image leaves pbm.load's choice alone";
         SDL_Surface* screen = gfx::logical_screen();
         ASSERT_EQ(screen, gfx::display_surface());
         const int k = c.shown_w / c.w;
