@@ -84,8 +84,16 @@ export)
     fi
     prev=$n
     f=$(git format-patch -1 -N --no-signature --zero-commit --no-stat --start-number "$n" -o "$tmp" "$c")
-    names+=("$(basename "$f")")
-    commits[$(basename "$f")]=$c
+    name=$(basename "$f")
+    # A file of this number that already says the same keeps its name and bytes.
+    for old in "$top"/lang/"$(printf %04d "$n")"-*.patch; do
+      if [ "$old" != "$top/lang/$name" ] && [ -e "$old" ] && same_patch "$f" "$old" "$c"; then
+        mv "$f" "$tmp/$(basename "$old")"
+        name=$(basename "$old")
+      fi
+    done
+    names+=("$name")
+    commits[$name]=$c
   done
   dups=$(printf '%s\n' "${names[@]%%-*}" | sort | uniq -d)
   [ -z "$dups" ] || { echo "two commits carry patch number $dups; renumber one with git notes add -f" >&2; exit 1; }
