@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -182,3 +184,70 @@ f:close()
               "");
 }
 }  // namespace
+
+namespace {
+// Runs `chunk` (named "=game") as a function through traced_pcall; returns
+// what went to standard error, and the error value as text in *message.
+std::string traced(lua_State* L, const char* chunk, int* status, std::string* message) {
+    EXPECT_EQ(luaL_loadbuffer(L, chunk, std::strlen(chunk), "=game"), 0);
+    testing::internal::CaptureStderr();
+    *status = lua_util::traced_pcall(L, 0, 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    if (*status != 0) {
+        *message = lua_util::error_text(L, -1);
+        lua_settop(L, 0);
+    }
+    return err;
+}
+}  // namespace
+
+TEST(LuaUtil, TracedCallPrintsTheTracebackAndKeepsTheError) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    int status = 0;
+    std::string message;
+    std::string err = traced(L,
+                             "local function inner() error('deep') end\n"
+                             "local function outer() inner() end\n"
+                             "outer()\n",
+                             &status, &message);
+    EXPECT_EQ(status, LUA_ERRRUN);
+    EXPECT_EQ(message, "game:1: deep");  // the value as raised: the report's last line
+    EXPECT_EQ(err,
+              "stack traceback:\n"
+              "\t[C]: in function 'error'\n"
+              "\tgame:1: in function 'inner'\n"
+              "\tgame:2: in function 'outer'\n"
+              "\tgame:3: in main chunk\n");
+
+    // A value that is not a string stays that value.
+    EXPECT_EQ(luaL_loadstring(L, "error({ code = 7 })"), 0);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(lua_util::traced_pcall(L, 0, 0), LUA_ERRRUN);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(lua_istable(L, -1));
+    lua_getfield(L, -1, "code");
+    EXPECT_EQ(lua_tointeger(L, -1), 7);
+    lua_settop(L, 0);
+
+    // A call that succeeds prints nothing, not the last call's traceback.
+    EXPECT_EQ(traced(L, "local x = 1", &status, &message), "");
+    EXPECT_EQ(status, 0);
+    lua_close(L);
+}
+
+TEST(LuaUtil, TracedCallShortensADeepTraceback) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    int status = 0;
+    std::string message;
+    std::string err =
+        traced(L, "local function f(n) if n == 0 then error('bottom') end f(n - 1) end f(100)", &status, &message);
+    EXPECT_EQ(status, LUA_ERRRUN);
+    EXPECT_EQ(message, "game:1: bottom");
+    // The first levels, a gap, and the last levels, as Lua's own traceback.
+    EXPECT_NE(err.find("\n\t...\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("in main chunk\n"), std::string::npos) << err;
+    EXPECT_LT(std::count(err.begin(), err.end(), '\n'), 30) << err;
+    lua_close(L);
+}
