@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -54,6 +55,20 @@ void runtime_shutdown() {
 }
 }  // namespace
 
+namespace {
+// Without a display SDL falls back on drawing the game as characters on the
+// terminal, which nobody asks for by accident.
+void refuse_text_mode_video() {
+    char name[32] = "";
+    SDL_VideoDriverName(name, sizeof name);
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if ((std::strcmp(name, "aalib") == 0 || std::strcmp(name, "caca") == 0) && !(chosen && *chosen)) {
+        SDL_Quit();  // gives the terminal back first
+        fatal("%s", "No display: set DISPLAY, or SDL_VIDEODRIVER=dummy to run without one\n");
+    }
+}
+}  // namespace
+
 int game_main() {
     // Prints reach a terminal or a pipe at once, in order with the errors.
     // Microsoft's C runtime buffers a line-buffered stream fully.
@@ -67,6 +82,8 @@ int game_main() {
     // Everything after this draws, plays or reads the keyboard through SDL.
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_NOPARACHUTE) < 0)
         fatal("SDL failed to initialize properly: %s\n", SDL_GetError());
+    // Not on a terminal in characters, unless the person asked for that.
+    refuse_text_mode_video();
     // From here on every exit, fatal ones too, closes what was opened.
     std::atexit(runtime_shutdown);
     // A quit signal ends the game cleanly, even during a stuck script.
@@ -85,7 +102,7 @@ int game_main() {
     gfx::set_screen_scale(settings.scale);
     gfx::set_fullscreen(settings.fullscreen);
     lib_surface::set_high_detail(settings.high_detail);
-    data_search::set_wiidata_first(settings.high_detail_folder_first);
+    data_search::set_high_detail_first(settings.high_detail_folder_first);
     input::set_key_bindings(settings.key_bindings);
     // The scripts may start music in GAME:Init.
     lib_sound::sound_open();
