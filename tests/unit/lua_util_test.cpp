@@ -155,6 +155,34 @@ if #wrong > 0 then error(table.concat(wrong, "; "), 0) end
 )LUA"),
               "");
 }
+
+// The game's libraries read integer arguments as the interpreter's do.
+TEST(LuaUtil, GameLibrariesRoundIntegerArguments) {
+    fixture::TempFolder dir;
+    EXPECT_EQ(run_in_client(R"LUA(
+local img = pbm.create(2, 2)
+img:setColorIndex(1.5, 0x123456)      -- entry 2: a tie goes to the even neighbour
+img:setColorIndex(2.6, 0x0000ff + 0.7) -- entry 3, colour 0x100
+assert(img:getColorIndex(2) == 0x123456, "setColorIndex index")
+assert(img:getColorIndex(1.6) == 0x123456, "getColorIndex index")
+assert(img:getColorIndex(3) == 0x100, "setColorIndex colour")
+local map = img:getPixels()
+assert(map:getRGB(2.4) == 0x123456, "getRGB index")
+map:finish()
+assert(pcall(io.open, "missing", 0.6), "io.open mode 0.6 is READ")
+assert(not pcall(io.open, "missing", 0.4), "io.open mode 0.4 is no mode")
+local f = io.open("n.bin", IO.WRITE)
+f:putnum(258.5, 2.4)  -- 258 in 2 bytes
+f:close()
+f = io.open("n.bin", IO.READ)
+assert(f:getnum(1.6) == 258, "putnum and getnum counts")
+f:seek(0.6, SEEK.SET)
+assert(f:tell() == 1, "seek offset")
+assert(f:getstr(0.6) == "\1", "getstr count")
+f:close()
+)LUA"),
+              "");
+}
 }  // namespace
 
 namespace {
