@@ -2,8 +2,8 @@
 
 #include "gfx.h"
 #include "input.h"
-#include "lib_sound.h"
 #include "script_host.h"
+#include "sound.h"
 #include "window.h"
 
 namespace runtime {
@@ -36,7 +36,7 @@ void run_game_frame(bool drawn) {
     if (script_host::server_state())
         script_host::script_frame_step(script_host::server_state());
     input::end_input_frame();
-    lib_sound::release_due_noises(SDL_GetTicks());
+    sound::release_due_noises(SDL_GetTicks());
     if (drawn && window::is_active()) {
         script_host::client_draw();
         gfx::present_screen();
