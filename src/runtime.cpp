@@ -2,6 +2,7 @@
 
 #include "gfx.h"
 #include "input.h"
+#include "lib_input.h"
 #include "script_host.h"
 #include "sound.h"
 #include "window.h"
@@ -31,7 +32,7 @@ bool handle_event(const SDL_Event& event) {
 
 void run_game_frame(bool drawn) {
     input::count_held_frames();
-    input::publish_input(script_host::client_state());
+    lib_input::publish_input(script_host::client_state());
     script_host::script_frame_step(script_host::client_state());
     if (script_host::server_state())
         script_host::script_frame_step(script_host::server_state());
