@@ -13,10 +13,10 @@
 #include "config.h"
 #include "data_search.h"
 #include "fatal.h"
+#include "file_io.h"
 #include "frame_clock.h"
 #include "gfx.h"
 #include "input.h"
-#include "lib_file.h"
 #include "lib_surface.h"
 #include "noise.h"
 #include "quit_signal.h"
@@ -107,7 +107,7 @@ int game_main() {
     // The scripts may start music in GAME:Init.
     sound::open_device();
     // Saves an earlier run left unfinished are removed before any script reads base/.
-    lib_file::discard_unfinished_saves();
+    file_io::discard_unfinished_saves();
     // init.lua and GAME:Init in the client state, then in the server state.
     script_host::start_script_states();
     // The configured scale and fullscreen take effect only now, after the loading image.
