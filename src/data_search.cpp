@@ -1,13 +1,14 @@
 #include "data_search.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "path_rules.h"
 #include "platform/game_files.h"
 
 namespace data_search {
 namespace {
-bool wiidata_first = false;
+bool high_detail_first = false;
 
 const char* const kImageExtensions[] = {"bmp", "pbm"};
 
@@ -50,12 +51,18 @@ Found refused(const char* name, int error) {
 }
 }  // namespace
 
-void set_wiidata_first(bool first) { wiidata_first = first; }
+void set_high_detail_first(bool first) { high_detail_first = first; }
+
+bool in_high_detail_folder(const char* path) {
+    size_t n = sizeof kHighDetailFolder - 1;
+    return std::strncmp(path, kHighDetailFolder, n) == 0 && path[n] == '/';
+}
 
 Found open_data_file(const char* name, const char* mode) {
     if (!path_rules::path_allowed(name))
         return refused(name, kRefusedName);
-    const char* folders[3] = {"base", wiidata_first ? "wiidata" : "data", wiidata_first ? "data" : "wiidata"};
+    const char* folders[3] = {"base", high_detail_first ? kHighDetailFolder : "data",
+                              high_detail_first ? "data" : kHighDetailFolder};
     Found found, best;
     best.error = 0;
     for (const char* folder : folders) {
@@ -76,7 +83,7 @@ Found open_data_file(const char* name, const char* mode) {
 Found open_image_file(const char* name, bool high_detail) {
     if (!path_rules::path_allowed(name))
         return refused(name, kRefusedName);
-    const char* folders[3] = {"base", "wiidata", "data"};
+    const char* folders[3] = {"base", kHighDetailFolder, "data"};
     Found found, best;
     best.error = 0;
     for (const char* folder : folders) {

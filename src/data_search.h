@@ -9,8 +9,13 @@ namespace data_search {
 // Beside the platform's errors (platform/game_files.h): a name the path rules refuse.
 enum : int { kRefusedName = -1 };
 
-// Set by the configuration when Wii.Data is true: wiidata before data.
-void set_wiidata_first(bool first);
+// The high-detail folder, searched for images when the configuration asks
+// for high detail, and for other files after data/ (or before it, below).
+constexpr char kHighDetailFolder[] = "wiidata";
+// Set by the configuration when Wii.Data is true: the high-detail folder before data.
+void set_high_detail_first(bool first);
+// Whether `path` (as a Found gives it) lies in the high-detail folder.
+bool in_high_detail_folder(const char* path);
 
 // What a lookup opened. Each call has its own: nothing is shared between
 // lookups, so one may run inside another (a finaliser during a load).

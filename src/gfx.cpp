@@ -255,7 +255,7 @@ void present_screen() {
 SDL_Surface* logical_screen() { return logical; }
 SDL_Surface* display_surface() { return display; }
 
-SDL_Surface* load_image(const char* name, bool* from_wiidata, bool high_detail, const char* where) {
+SDL_Surface* load_image(const char* name, bool* from_high_detail, bool high_detail, const char* where) {
     data_search::Found found = data_search::open_image_file(name, high_detail);
     if (!found.file && found.error == ENOENT)
         fatal("%sCould not find image '%s'\n", where, name);
@@ -263,8 +263,8 @@ SDL_Surface* load_image(const char* name, bool* from_wiidata, bool high_detail, 
         fatal("%sCould not load image '%s': %s\n", where, name, data_search::error_text(found.error));
     if (!found.file)
         fatal("%sCould not load image '%s' (%s): %s\n", where, name, found.path, data_search::error_text(found.error));
-    if (from_wiidata)
-        *from_wiidata = std::strncmp(found.path, "wiidata/", 8) == 0;
+    if (from_high_detail)
+        *from_high_detail = data_search::in_high_detail_folder(found.path);
     if (const char* problem = bmp_size_problem(found.file)) {
         std::fclose(found.file);
         fatal("%sCould not load image '%s' (%s): %s\n", where, name, found.path, problem);

@@ -22,10 +22,10 @@ SDL_Surface* display_surface();
 
 // Loads the named image (no folder, no extension) with black as its colour
 // key. The high-detail folder is searched only when `high_detail` is set;
-// `from_wiidata` (optional) tells whether the file came from there. A missing or undecodable image is fatal; `where`
-// (a script's "file:line: ", or "") leads the message. The caller owns the
-// result.
-SDL_Surface* load_image(const char* name, bool* from_wiidata, bool high_detail, const char* where = "");
+// `from_high_detail` (optional) tells whether the file came from there. A
+// missing or undecodable image is fatal; `where` (a script's "file:line: ",
+// or "") leads the message. The caller owns the result.
+SDL_Surface* load_image(const char* name, bool* from_high_detail, bool high_detail, const char* where = "");
 
 // A new surface `factor` times as wide and high, each pixel a factor x factor
 // block, with the source's palette and colour key; nullptr without a source or

@@ -7,8 +7,9 @@
 
 namespace image {
 // What an SDL_Surface object holds. The object and every open PixelMap on it
-// are holders (retain, release); the surface is freed when the last of them lets go, so the
-// order in which a closing state finalises them does not matter.
+// are holders (retain, release); the surface is freed when the last of them
+// lets go, so the order in which a closing state finalises them does not
+// matter.
 struct Image {
     SDL_Surface* surf;
     double detail;  // image pixels per script unit

@@ -21,13 +21,17 @@ namespace {
 const char* const kTypeName = "FILE*";
 const char* const kWriteFolder = "base";
 
+// io.open's third argument: absent or nil, ENDIAN.BIG (true) or ENDIAN.LITTLE
+// (false). Native order reads and writes as little-endian.
+enum class ByteOrder : uint8_t { native, big, little };
+
 // The object's record lives inside the userdata, so the interpreter owns its
 // memory and only the stream needs releasing.
 struct FileRecord {
     FILE* file;              // nullptr when opening failed or after close
     game_files::Save* save;  // the save `file` writes, or nullptr for a file opened to read
     bool failed;             // a write failed, so the save must not replace the old file
-    uint8_t endian;          // 0 native, 1 big, 2 little
+    ByteOrder order;         // of the numbers getnum and putnum read and write
 };
 
 // Counts and offsets: the integer argument, saturated beyond the 64-bit range, NaN as 0.
@@ -72,15 +76,15 @@ int l_open(lua_State* L) {
         return luaL_error(L, "No read or write operation given; Cannot open file.");
     if (!path_rules::path_allowed(path))
         return luaL_error(L, "%s", path_rules::kRefusedMessage);
-    uint8_t endian = 0;
+    ByteOrder order = ByteOrder::native;
     if (!lua_isnoneornil(L, 3))
-        endian = lua_toboolean(L, 3) ? 1 : 2;
+        order = lua_toboolean(L, 3) ? ByteOrder::big : ByteOrder::little;
     // The object exists before the stream, so a memory error cannot lose an open file.
     FileRecord* rec = static_cast<FileRecord*>(lua_newuserdata(L, sizeof(FileRecord)));
     rec->file = nullptr;
     rec->save = nullptr;
     rec->failed = false;
-    rec->endian = endian;
+    rec->order = order;
     luaL_getmetatable(L, kTypeName);
     lua_setmetatable(L, -2);
     OpenFile opened = open_script_file(path, mode);
@@ -164,7 +168,7 @@ int l_getnum(lua_State* L) {
         return 0;
     int count = check_count(L, 2, "getnum");
     int32_t value;
-    if (!read_number(rec->file, count, rec->endian == 1, &value))
+    if (!read_number(rec->file, count, rec->order == ByteOrder::big, &value))
         return 0;
     lua_pushinteger(L, value);
     return 1;
@@ -212,7 +216,7 @@ int l_putnum(lua_State* L) {
     int count = check_count(L, 3, "putnum");
     if (!may_write(rec, static_cast<uint64_t>(count)))
         return 0;
-    return written(L, rec, write_number(rec->file, value, count, rec->endian == 1));
+    return written(L, rec, write_number(rec->file, value, count, rec->order == ByteOrder::big));
 }
 
 int l_putstr(lua_State* L) {
@@ -269,10 +273,9 @@ const luaL_Reg kIoFunctions[] = {{"open", l_open}, {"exists", l_exists}, {nullpt
 
 // __gc and close run the same code but are two function values, as two
 // entries of one list are.
-const luaL_Reg kFileMethods[] = {{"__gc", l_close},     {"close", l_close},   {"lines", l_lines},
-                                 {"getnum", l_getnum}, {"getstr", l_getstr}, {"putnum", l_putnum},
-                                 {"putstr", l_putstr}, {"seek", l_seek},     {"tell", l_tell},
-                                 {nullptr, nullptr}};
+const luaL_Reg kFileMethods[] = {{"__gc", l_close},    {"close", l_close},   {"lines", l_lines},   {"getnum", l_getnum},
+                                 {"getstr", l_getstr}, {"putnum", l_putnum}, {"putstr", l_putstr}, {"seek", l_seek},
+                                 {"tell", l_tell},     {nullptr, nullptr}};
 }  // namespace
 
 void open_mode(const char* path, unsigned mode, char out[4]) {

@@ -12,9 +12,9 @@ namespace {
 using image::Image;
 
 struct Map {
-    Image* surf;  // nullptr once finished
-    int x, y;     // origin in surface pixels
-    int ref;      // registry reference to the SDL_Surface object while open
+    Image* image;  // nullptr once finished
+    int x, y;      // origin in surface pixels
+    int ref;       // registry reference to the SDL_Surface object while open
 };
 
 Map* check_map(lua_State* L) { return static_cast<Map*>(lua_util::check_object(L, 1, kTypeName)); }
@@ -29,9 +29,9 @@ int l_finish(lua_State* L) {
     if (!map)
         return 0;
     lua_util::clear_object(L, 1);
-    if (map->surf) {
-        SDL_UnlockSurface(map->surf->surf);
-        image::release(map->surf);
+    if (map->image) {
+        SDL_UnlockSurface(map->image->surf);
+        image::release(map->image);
         luaL_unref(L, LUA_REGISTRYINDEX, map->ref);
     }
     delete map;
@@ -53,33 +53,33 @@ Coordinates check_coordinates(lua_State* L) {
 // The surface pixel for `at`, if the map is open on an 8-bit surface and the
 // pixel lies on it.
 bool pixel_at(const Map* map, Coordinates at, int* px, int* py) {
-    const SDL_Surface* s = map->surf->surf;
+    const SDL_Surface* s = map->image->surf;
     if (!at.in_range || s->format->BytesPerPixel != 1)
         return false;
-    return map_pixel(static_cast<double>(at.cx), static_cast<double>(at.cy), map_scale(map->surf), map->x, map->y, s->w,
-                     s->h, px, py);
+    return map_pixel(static_cast<double>(at.cx), static_cast<double>(at.cy), map_scale(map->image), map->x, map->y,
+                     s->w, s->h, px, py);
 }
 
 int l_get_color_index(lua_State* L) {
     Map* map = check_map(L);
-    if (!map || !map->surf)
+    if (!map || !map->image)
         return 0;
     int px, py;
     if (!pixel_at(map, check_coordinates(L), &px, &py))
         return 0;
-    const SDL_Surface* s = map->surf->surf;
+    const SDL_Surface* s = map->image->surf;
     lua_pushinteger(L, static_cast<const uint8_t*>(s->pixels)[py * s->pitch + px]);
     return 1;
 }
 
 int l_get_rgb(lua_State* L) {
     Map* map = check_map(L);
-    if (!map || !map->surf)
+    if (!map || !map->image)
         return 0;
     bool in_range = false;
     int64_t index = lua_util::check_int64(L, 2, &in_range);
     uint32_t rgb = 0;
-    if (!in_range || !image::palette_colour(map->surf->surf, index, &rgb))
+    if (!in_range || !image::palette_colour(map->image->surf, index, &rgb))
         return 0;
     lua_pushinteger(L, static_cast<lua_Integer>(rgb));
     return 1;
@@ -87,7 +87,7 @@ int l_get_rgb(lua_State* L) {
 
 int l_set_color_index(lua_State* L) {
     Map* map = check_map(L);
-    if (!map || !map->surf)
+    if (!map || !map->image)
         return 0;
     Coordinates at = check_coordinates(L);
     bool index_in_range;
@@ -95,7 +95,7 @@ int l_set_color_index(lua_State* L) {
     int px, py;
     if (!pixel_at(map, at, &px, &py))
         return 0;
-    write_block(map->surf->surf, px, py, map_scale(map->surf),
+    write_block(map->image->surf, px, py, map_scale(map->image),
                 static_cast<uint8_t>(static_cast<uint64_t>(index) & 0xFF));
     return 0;
 }
@@ -117,10 +117,11 @@ int open(lua_State* L) {
 
 void push_map(lua_State* L, int surface_index, Image* image, int x, int y) {
     surface_index = surface_index < 0 ? lua_gettop(L) + surface_index + 1 : surface_index;
+    lua_util::push_object(L, kTypeName, nullptr);
     Map* map = new (std::nothrow) Map{nullptr, x, y, LUA_NOREF};
     if (!map)
         luaL_error(L, "not enough memory");
-    lua_util::push_object(L, kTypeName, map);
+    lua_util::set_object(L, -1, map);
     lua_pushvalue(L, surface_index);
     map->ref = luaL_ref(L, LUA_REGISTRYINDEX);
     if (SDL_LockSurface(image->surf) < 0) {
@@ -129,7 +130,7 @@ void push_map(lua_State* L, int surface_index, Image* image, int x, int y) {
     }
     image::retain(image);
     image::surface_changed(image);  // its pixels may be written from now on
-    map->surf = image;
+    map->image = image;
 }
 
 bool map_pixel(double coordinate_x, double coordinate_y, double scale, int origin_x, int origin_y, int w, int h,

@@ -7,6 +7,7 @@
 #include "image.h"
 #include "lib_surface.h"
 #include "lua_util.h"
+#include "registry_keys.h"
 
 namespace lib_screen {
 namespace {
@@ -139,11 +140,7 @@ const luaL_Reg kFunctions[] = {
 }  // namespace
 
 int open(lua_State* L) {
-    luaL_newmetatable(L, "screen");
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -2, "__index");
-    luaL_register(L, nullptr, kFunctions);
-    lua_pop(L, 1);
+    lua_util::register_type(L, registry_keys::kScreen, kFunctions);
     return 0;
 }
 

@@ -6,7 +6,8 @@
 #include <cstdint>
 
 namespace lib_screen {
-// Creates the screen table (clear, draw) and keeps it in the registry under "screen".
+// Creates the screen object (clear, draw), a table registered as a type is,
+// under registry_keys::kScreen.
 int open(lua_State* L);
 
 // A screen.draw request in logical-screen pixels: the source area of the image,

@@ -21,9 +21,6 @@ constexpr double kMaxHeight = 65536;
 
 bool high_detail_images = false;
 
-// The object at `index` was pushed with a null pointer; give it `image`.
-void set_image(lua_State* L, int index, Image* image) { *static_cast<void**>(lua_touserdata(L, index)) = image; }
-
 // Pushes an already truncated value as an integer, 0 for one that is not finite.
 void push_whole(lua_State* L, double value) { lua_pushnumber(L, std::isfinite(value) ? std::trunc(value) : 0.0); }
 
@@ -34,7 +31,7 @@ void adopt(lua_State* L, SDL_Surface* surface, double detail) {
         SDL_FreeSurface(surface);
         luaL_error(L, "not enough memory");
     }
-    set_image(L, -1, image);
+    lua_util::set_object(L, -1, image);
 }
 
 int l_load(lua_State* L) {
@@ -42,12 +39,12 @@ int l_load(lua_State* L) {
     double detail = luaL_optnumber(L, 2, 1.0);
     bool want_high_detail = lua_gettop(L) >= 3 ? lua_toboolean(L, 3) : true;
     lua_util::push_object(L, kTypeName, nullptr);
-    bool from_wiidata = false;
+    bool from_high_detail = false;
     luaL_where(L, 1);  // the calling script's place, for the fatal message
     SDL_Surface* surface =
-        gfx::load_image(name, &from_wiidata, high_detail_images && want_high_detail, lua_tostring(L, -1));
+        gfx::load_image(name, &from_high_detail, high_detail_images && want_high_detail, lua_tostring(L, -1));
     lua_pop(L, 1);
-    if (from_wiidata)
+    if (from_high_detail)
         detail = 2.0;
     double factor = 2.0 / detail;
     if (factor > 1) {
@@ -63,7 +60,7 @@ int l_load(lua_State* L) {
         surface = enlarged;
     }
     adopt(L, surface, detail);
-    lua_pushboolean(L, from_wiidata);
+    lua_pushboolean(L, from_high_detail);
     return 2;
 }
 

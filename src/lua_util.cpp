@@ -26,6 +26,8 @@ void* check_object(lua_State* L, int index, const char* name) {
     return *static_cast<void**>(luaL_checkudata(L, index, name));
 }
 
+void set_object(lua_State* L, int index, void* pointer) { *static_cast<void**>(lua_touserdata(L, index)) = pointer; }
+
 void clear_object(lua_State* L, int index) { *static_cast<void**>(lua_touserdata(L, index)) = nullptr; }
 
 int64_t nearest_int64(lua_Number n, bool* in_range) {

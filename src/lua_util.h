@@ -18,6 +18,10 @@ void push_object(lua_State* L, const char* name, void* pointer);
 // bad-argument error for another type); nullptr once `__gc` has cleared it.
 void* check_object(lua_State* L, int index, const char* name);
 
+// Gives the object at `index` (pushed with nullptr, before the resource it
+// owns was made, so that a memory error cannot lose that resource) its pointer.
+void set_object(lua_State* L, int index, void* pointer);
+
 // Clears the pointer held by the object at `index` (for `__gc`).
 void clear_object(lua_State* L, int index);
 

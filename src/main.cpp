@@ -102,7 +102,7 @@ int game_main() {
     gfx::set_screen_scale(settings.scale);
     gfx::set_fullscreen(settings.fullscreen);
     lib_surface::set_high_detail(settings.high_detail);
-    data_search::set_wiidata_first(settings.high_detail_folder_first);
+    data_search::set_high_detail_first(settings.high_detail_folder_first);
     input::set_key_bindings(settings.key_bindings);
     // The scripts may start music in GAME:Init.
     lib_sound::sound_open();

@@ -170,9 +170,9 @@ void init_window() {
     active = true;
     // The loading image is always looked for in the high-detail folder too,
     // before the configuration has said anything about it.
-    bool from_wiidata = false;
-    SDL_Surface* image = gfx::load_image("Loading", &from_wiidata, true);
-    if (!from_wiidata) {
+    bool from_high_detail = false;
+    SDL_Surface* image = gfx::load_image("Loading", &from_high_detail, true);
+    if (!from_high_detail) {
         if (SDL_Surface* big = gfx::upscale_surface(image, 2)) {
             SDL_FreeSurface(image);
             image = big;

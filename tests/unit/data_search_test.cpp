@@ -14,7 +14,7 @@ protected:
 
 struct LookupCase {
     const char* present;  // folders holding the file, space separated
-    bool wiidata_first;
+    bool high_detail_first;
     const char* expected;
 };
 }  // namespace
@@ -31,7 +31,7 @@ TEST_F(DataSearch, FolderOrder) {
         {". data", false, "data/f.txt"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.present) + (c.wiidata_first ? " wiidata first" : ""));
+        SCOPED_TRACE(std::string(c.present) + (c.high_detail_first ? " wiidata first" : ""));
         for (const auto& entry : std::filesystem::directory_iterator("."))
             std::filesystem::remove_all(entry.path());
         std::string folders = c.present;
@@ -42,7 +42,7 @@ TEST_F(DataSearch, FolderOrder) {
             dir.write(folders.substr(start, end - start) + "/f.txt", "x");
             start = end + 1;
         }
-        data_search::set_wiidata_first(c.wiidata_first);
+        data_search::set_high_detail_first(c.high_detail_first);
         EXPECT_EQ(data_search::data_search("f.txt"), c.expected);
     }
 }
@@ -87,7 +87,7 @@ TEST_F(DataSearch, ImageLookupFolderBeforeExtension) {
     EXPECT_EQ(path, "data/hi.pbm");
     EXPECT_FALSE(data_search::image_search("only", false, &path));
     EXPECT_TRUE(data_search::image_search("only", true, &path));
-    data_search::set_wiidata_first(true);  // plays no part in image lookup
+    data_search::set_high_detail_first(true);  // plays no part in image lookup
     ASSERT_TRUE(data_search::image_search("hi", false, &path));
     EXPECT_EQ(path, "data/hi.pbm");
     EXPECT_FALSE(data_search::image_search("plain", true, &path)) << "the bare name is never tried";

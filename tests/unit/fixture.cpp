@@ -19,7 +19,7 @@ void reset_globals() {
     window::set_active(false);
     gfx::set_fullscreen(false);
     lib_surface::set_high_detail(false);
-    data_search::set_wiidata_first(false);
+    data_search::set_high_detail_first(false);
     gfx::set_screen_scale(1);
 }
 

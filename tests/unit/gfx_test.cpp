@@ -102,18 +102,18 @@ TEST_F(Gfx, LoadsWithBlackKeyAndTellsWhereFrom) {
     SurfacePtr other_bmp(make_indexed(3, 3));
     GameFolder::save(other_bmp.get(), "data/other.bmp");
 
-    bool from_wiidata = true;
-    SurfacePtr plain(gfx::load_image("art", &from_wiidata, false));  // not asked: wiidata not searched
-    EXPECT_FALSE(from_wiidata);
+    bool from_high_detail = true;
+    SurfacePtr plain(gfx::load_image("art", &from_high_detail, false));  // not asked: wiidata not searched
+    EXPECT_FALSE(from_high_detail);
     ASSERT_TRUE(plain->flags & SDL_SRCCOLORKEY);
     EXPECT_EQ(plain->format->colorkey, 127u);  // the entry nearest to black
     ASSERT_TRUE(plain->format->palette);
     EXPECT_EQ(plain->format->BitsPerPixel, 8);
 
-    SurfacePtr high(gfx::load_image("art", &from_wiidata, true));
-    EXPECT_TRUE(from_wiidata);
-    SurfacePtr not_asked(gfx::load_image("art", &from_wiidata, false));
-    EXPECT_FALSE(from_wiidata);
+    SurfacePtr high(gfx::load_image("art", &from_high_detail, true));
+    EXPECT_TRUE(from_high_detail);
+    SurfacePtr not_asked(gfx::load_image("art", &from_high_detail, false));
+    EXPECT_FALSE(from_high_detail);
     SurfacePtr bmp_first(gfx::load_image("other", nullptr, false));
     EXPECT_EQ(bmp_first->w, 3);
 }

@@ -150,4 +150,48 @@ TEST_F(PixelMap, WiderPixelsAnswerNothing) {
     EXPECT_TRUE(s.is_nil("c"));
     EXPECT_EQ(image_fixture::pixel32(surf, 0, 0), 0u);
 }
+// An allocator that fails the `fail_at`-th growing request from now on (0 is
+// the next), then lets everything through.
+struct FailingAllocator {
+    lua_Alloc real;
+    void* real_data;
+    int fail_at;
+    static void* alloc(void* data, void* block, size_t old_size, size_t new_size) {
+        auto* a = static_cast<FailingAllocator*>(data);
+        if (new_size > old_size && a->fail_at >= 0 && a->fail_at-- == 0)
+            return nullptr;
+        return a->real(a->real_data, block, old_size, new_size);
+    }
+};
+
+// A memory error at any point of opening a map loses nothing: the sanitizer
+// build reports a record or a lock that nothing will release.
+TEST_F(PixelMap, MemoryErrorWhileOpeningLosesNothing) {
+    ScriptState s;
+    SDL_Surface* surf = give_image(s, 1);
+    ASSERT_EQ(s.run("function open() m = img:getPixels() end"), "");
+    FailingAllocator failing{nullptr, nullptr, -1};
+    failing.real = lua_getallocf(s.L, &failing.real_data);
+    lua_setallocf(s.L, FailingAllocator::alloc, &failing);
+    bool opened = false;
+    for (int k = 0; k < 100 && !opened; ++k) {
+        SCOPED_TRACE(k);
+        lua_getglobal(s.L, "open");
+        failing.fail_at = k;
+        int status = lua_pcall(s.L, 0, 0, 0);
+        failing.fail_at = -1;
+        if (status == 0) {
+            opened = true;
+        } else {
+            EXPECT_STREQ(lua_tostring(s.L, -1), "not enough memory");
+            lua_pop(s.L, 1);
+        }
+        lua_gc(s.L, LUA_GCCOLLECT, 0);
+        if (!opened)
+            EXPECT_EQ(surf->locked, 0u) << "a failed open leaves the surface unlocked";
+    }
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(s.run("m:finish()"), "");
+    lua_setallocf(s.L, failing.real, failing.real_data);
+}
 }  // namespace

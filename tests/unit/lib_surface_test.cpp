@@ -22,7 +22,7 @@ struct LoadCase {
     bool high_detail_flag;
     int pixel_w, pixel_h;  // of the loaded surface
     double w, h, detail;
-    bool from_wiidata;
+    bool from_high_detail;
 };
 // data/art is 40x30, wiidata/hd is 80x60 (and data/hd 40x30).
 const LoadCase kLoads[] = {
@@ -56,7 +56,7 @@ TEST_F(Surface, LoadSizesAndDetails) {
         EXPECT_EQ(s.number("w"), c.w);
         EXPECT_EQ(s.number("h"), c.h);
         EXPECT_EQ(s.number("d"), c.detail);
-        ASSERT_EQ(s.run("assert(hd == " + std::string(c.from_wiidata ? "true" : "false") + ")"), "");
+        ASSERT_EQ(s.run("assert(hd == " + std::string(c.from_high_detail ? "true" : "false") + ")"), "");
         EXPECT_TRUE(surf->flags & SDL_SRCCOLORKEY);
     }
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -153,4 +155,99 @@ if #wrong > 0 then error(table.concat(wrong, "; "), 0) end
 )LUA"),
               "");
 }
+
+// The game's libraries read integer arguments as the interpreter's do.
+TEST(LuaUtil, GameLibrariesRoundIntegerArguments) {
+    fixture::TempFolder dir;
+    EXPECT_EQ(run_in_client(R"LUA(
+local img = pbm.create(2, 2)
+img:setColorIndex(1.5, 0x123456)      -- entry 2: a tie goes to the even neighbour
+img:setColorIndex(2.6, 0x0000ff + 0.7) -- entry 3, colour 0x100
+assert(img:getColorIndex(2) == 0x123456, "setColorIndex index")
+assert(img:getColorIndex(1.6) == 0x123456, "getColorIndex index")
+assert(img:getColorIndex(3) == 0x100, "setColorIndex colour")
+local map = img:getPixels()
+assert(map:getRGB(2.4) == 0x123456, "getRGB index")
+map:finish()
+assert(pcall(io.open, "missing", 0.6), "io.open mode 0.6 is READ")
+assert(not pcall(io.open, "missing", 0.4), "io.open mode 0.4 is no mode")
+local f = io.open("n.bin", IO.WRITE)
+f:putnum(258.5, 2.4)  -- 258 in 2 bytes
+f:close()
+f = io.open("n.bin", IO.READ)
+assert(f:getnum(1.6) == 258, "putnum and getnum counts")
+f:seek(0.6, SEEK.SET)
+assert(f:tell() == 1, "seek offset")
+assert(f:getstr(0.6) == "\1", "getstr count")
+f:close()
+)LUA"),
+              "");
+}
 }  // namespace
+
+namespace {
+// Runs `chunk` (named "=game") as a function through traced_pcall; returns
+// what went to standard error, and the error value as text in *message.
+std::string traced(lua_State* L, const char* chunk, int* status, std::string* message) {
+    EXPECT_EQ(luaL_loadbuffer(L, chunk, std::strlen(chunk), "=game"), 0);
+    testing::internal::CaptureStderr();
+    *status = lua_util::traced_pcall(L, 0, 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    if (*status != 0) {
+        *message = lua_util::error_text(L, -1);
+        lua_settop(L, 0);
+    }
+    return err;
+}
+}  // namespace
+
+TEST(LuaUtil, TracedCallPrintsTheTracebackAndKeepsTheError) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    int status = 0;
+    std::string message;
+    std::string err = traced(L,
+                             "local function inner() error('deep') end\n"
+                             "local function outer() inner() end\n"
+                             "outer()\n",
+                             &status, &message);
+    EXPECT_EQ(status, LUA_ERRRUN);
+    EXPECT_EQ(message, "game:1: deep");  // the value as raised: the report's last line
+    EXPECT_EQ(err,
+              "stack traceback:\n"
+              "\t[C]: in function 'error'\n"
+              "\tgame:1: in function 'inner'\n"
+              "\tgame:2: in function 'outer'\n"
+              "\tgame:3: in main chunk\n");
+
+    // A value that is not a string stays that value.
+    EXPECT_EQ(luaL_loadstring(L, "error({ code = 7 })"), 0);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(lua_util::traced_pcall(L, 0, 0), LUA_ERRRUN);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(lua_istable(L, -1));
+    lua_getfield(L, -1, "code");
+    EXPECT_EQ(lua_tointeger(L, -1), 7);
+    lua_settop(L, 0);
+
+    // A call that succeeds prints nothing, not the last call's traceback.
+    EXPECT_EQ(traced(L, "local x = 1", &status, &message), "");
+    EXPECT_EQ(status, 0);
+    lua_close(L);
+}
+
+TEST(LuaUtil, TracedCallShortensADeepTraceback) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    int status = 0;
+    std::string message;
+    std::string err =
+        traced(L, "local function f(n) if n == 0 then error('bottom') end f(n - 1) end f(100)", &status, &message);
+    EXPECT_EQ(status, LUA_ERRRUN);
+    EXPECT_EQ(message, "game:1: bottom");
+    // The first levels, a gap, and the last levels, as Lua's own traceback.
+    EXPECT_NE(err.find("\n\t...\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("in main chunk\n"), std::string::npos) << err;
+    EXPECT_LT(std::count(err.begin(), err.end(), '\n'), 30) << err;
+    lua_close(L);
+}

@@ -9,5 +9,7 @@ export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml
 # The server outlives this program and would keep its output pipes open;
 # started apart with its output on /dev/null it holds nothing. It stays up
 # for 30 s after the last program so that each one does not pay for a new one.
-wineserver -p30 </dev/null >/dev/null 2>&1 || true
+# In a session of its own: timeout and the like signal their whole process
+# group, which must not take the server with it.
+setsid -w wineserver -p30 </dev/null >/dev/null 2>&1 || true
 exec wine "$@"
