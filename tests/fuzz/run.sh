@@ -25,7 +25,7 @@ for target in $targets; do
   mkdir -p "$work/corpus" "$work/artifacts"
   start=$(date +%s)
   # In -jobs mode every job writes fuzz-<n>.log into the working directory.
-  (cd "$work" && "$fuzz_dir/$target" -jobs="$jobs" -workers="$jobs" -runs=$((executions / jobs)) \
+  (cd "$work" && "$fuzz_dir/$target" -jobs="$jobs" -workers="$jobs" -runs=$(((executions + jobs - 1) / jobs)) \
      -max_len=2048 -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
      -artifact_prefix="$work/artifacts/" corpus "$fuzz_dir/seeds/$kind" >/dev/null 2>&1) || true
   done_runs=$(cat "$work"/fuzz-*.log | sed -n 's/^Done \([0-9]*\) runs.*/\1/p' | awk '{s += $1} END {print s + 0}')

@@ -121,6 +121,14 @@ local cases = {
       local f = fields(word(c, k))
       setword(c, k, f.op + (f.a + 3) * 64 + f.bx * 16384)
     end},
+  -- A LOADNIL whose B lies below its A writes register B: here the limit.
+  {"body nils a control register from above", [[
+    local r = 0
+    for i = 1, 2 do local x r = r + 1 end
+    return r]], function(c)
+      local k = find(c, OP.LOADNIL)
+      setword(c, k, abc(OP.LOADNIL, fields(word(c, k)).a, 2, 0))
+    end},
   -- A closure made in the body captures the loop's limit register.
   {"body captures a control register", [[
     local r
@@ -349,6 +357,32 @@ do
   local a, n = f()
   check("vararg with many parameters", a, nil)
   check("vararg with many parameters: no extras", n, 0)
+end
+
+-- A register above a call's results, which compiled code never reads, may
+-- be read by a crafted chunk: it must not find the prototypes that the
+-- parser or the loader anchored there while loadstring ran (a type the VM
+-- does not know), after a successful load or a failed one.
+do
+  local sources = {
+    {"compiled", [[local f = loadstring("return function() end") return type(f)]]},
+    {"refused", [[local f = loadstring("return function() (") return type(f)]]},
+    {"loaded", [[local f = loadstring(string.dump(function() return function() end end)) return type(f)]]},
+  }
+  for _, source in ipairs(sources) do
+    for _, reg in ipairs({3, 4, 5}) do
+      local c = parse(compile(source[2]))
+      setword(c, find(c, OP.MOVE), abc(OP.MOVE, 2, reg, 0))
+      c.bytes = c.bytes:sub(1, c.nups + 2) .. "\8" .. c.bytes:sub(c.nups + 4)  -- 8 registers
+      local fn = loadstring(c.bytes, "=crafted")
+      local name = "register " .. reg .. " after a " .. source[1] .. " chunk"
+      check(name .. " loads", fn ~= nil, true)
+      if fn then
+        local ok, got = pcall(fn)
+        check(name .. " holds no prototype", ok and got ~= "proto", true)
+      end
+    end
+  end
 end
 
 -- SETLIST on a register that holds no table: the VM itself skips it.
