@@ -73,6 +73,9 @@ target_include_directories(lua51 SYSTEM PUBLIC "${LUA_DIR}/src" "${LUA_DIR}/etc"
 if(WIN32)
   # long is 32 bits on Win64: %d in string.format needs long long there.
   target_compile_definitions(lua51 PUBLIC LUA_USELONGLONG)
+  # The loader casts GetProcAddress's result to the function's own type, as
+  # Windows intends.
+  set_source_files_properties("${LUA_DIR}/src/loadlib.c" PROPERTIES COMPILE_OPTIONS -Wno-cast-function-type)
 else()
   target_compile_definitions(lua51 PUBLIC LUA_USE_POSIX LUA_USE_DLOPEN)
   target_link_libraries(lua51 PUBLIC m ${CMAKE_DL_LIBS})

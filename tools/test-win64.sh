@@ -9,7 +9,7 @@ cd "$top"
 jobs=$(nproc)
 
 cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBM_NATIVE_BUILD="$top/build" >/dev/null
+  -DBM_WERROR=ON -DBM_NATIVE_BUILD="$top/build" >/dev/null
 cmake --build build-win64 -j"$jobs"
 tools/dist-win64.sh --built
 if [ ! -f .deps/win64-wine/.stamp ]; then

@@ -3,7 +3,7 @@
 # (unit, language and end-to-end tests, and the Lua 5.1 test suite when it
 # sits beside the checkout in ../shared/lua5.1-tests), the Windows build's
 # tests under Wine, a short run of the compiler and loader fuzzers, then the
-# unit and language tests (and the suite) again built with AddressSanitizer
+# unit, language and end-to-end tests (and the suite) again built with AddressSanitizer
 # and UndefinedBehaviorSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +22,8 @@ tools/test-win64.sh
 JOBS=2 tests/fuzz/run.sh 20000
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBM_SANITIZE=ON -DBM_WERROR=ON >/dev/null
-cmake --build build-asan -j"$jobs" --target unit_tests bmlua bmluac
+cmake --build build-asan -j"$jobs" --target unit_tests bmlua bmluac brindlemark x11_close_window
+# The end-to-end tests too: the real executable, built with the sanitizers,
+# on every fixture game.
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs" -L 'unit|lang|lua51')
+  ctest --output-on-failure -j"$jobs" -L 'unit|lang|lua51|e2e')

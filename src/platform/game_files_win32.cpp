@@ -1,6 +1,7 @@
 // The Windows form: names are already free of drive letters, backslashes and
 // "..", so what is left is regular files only and saves that replace their
-// target in one step. Links (reparse points) are not checked here yet.
+// target in one step. Links (symbolic links, junctions: reparse points) are
+// not followed at all, as where the kernel cannot check them for us on POSIX.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -47,9 +48,33 @@ void sweep(const char* folder, int depth) {
     } while (FindNextFileA(listing, &entry));
     FindClose(listing);
 }
+
+// True when a folder on the way to `path`, or with `itself` the path too, is
+// a reparse point (a link could lead outside the game folder).
+bool passes_link(const char* path, bool itself) {
+    char prefix[MAX_PATH];
+    size_t length = std::strlen(path);
+    if (length >= sizeof prefix)
+        return true;
+    for (size_t end = 1; end <= length; ++end) {
+        bool separator = end < length && (path[end] == '/' || path[end] == '\\');
+        if (!separator && !(end == length && itself))
+            continue;
+        std::memcpy(prefix, path, end);
+        prefix[end] = '\0';
+        DWORD attributes = GetFileAttributesA(prefix);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return true;
+    }
+    return false;
+}
 }  // namespace
 
 FILE* open_for_reading(const char* path, const char* mode, int* error) {
+    if (passes_link(path, true)) {
+        *error = kSymbolicLink;
+        return nullptr;
+    }
     struct _stat64 st;
     if (_stat64(path, &st) != 0) {
         *error = errno;
@@ -69,6 +94,11 @@ FILE* open_for_reading(const char* path, const char* mode, int* error) {
 }
 
 Save* begin_save(const char* path, const char* mode, int* error) {
+    // The target itself may be a link: the save replaces the link, not what it names.
+    if (passes_link(path, false)) {
+        *error = kSymbolicLink;
+        return nullptr;
+    }
     struct _stat64 st;
     if (_stat64(path, &st) == 0 && (st.st_mode & _S_IFDIR)) {
         *error = EISDIR;

@@ -34,6 +34,7 @@ wait_demo 10
 expect_status 0
 expect_err ""
 echo "VmRSS at 10 s: $rss10 kB, at 60 s: $rss60 kB; $(grep -c 'round started' <<<"$out") rounds"
-# Within 5 %: |rss60 - rss10| * 100 <= 5 * rss10.
+# Within 5 %: |rss60 - rss10| * 100 <= 5 * rss10. (Not under the sanitizer,
+# whose quarantine keeps freed memory on purpose.)
 diff=$((rss60 > rss10 ? rss60 - rss10 : rss10 - rss60))
-[ $((diff * 100)) -le $((5 * rss10)) ] || fail "memory grew from $rss10 kB to $rss60 kB"
+[ -n "${BM_SANITIZED:-}" ] || [ $((diff * 100)) -le $((5 * rss10)) ] || fail "memory grew from $rss10 kB to $rss60 kB"
