@@ -108,3 +108,22 @@ start_stuck "pattern, one signal"
 kill -INT "$game_pid"
 wait_end "pattern, one signal" 4
 [ "$status" -eq 130 ] || fail "pattern, one signal: status $status"
+
+# A finaliser stuck while the states close, after an error ended the game:
+# no hook reaches it there, and one signal still ends the process.
+reset_fixture
+default_config
+GAME_EXTRA='if CLIENT then
+  keep = newproxy(true)
+  getmetatable(keep).__gc = function() print("closing") while true do end end
+end
+local n = 0
+function GAME:Think() n = n + 1 if SERVER and n == 3 then error("ends", 0) end end' idle_game
+(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= \
+  exec "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err") &
+game_pid=$!
+for _ in $(seq 100); do grep -q closing "$fixture/.out" && break; sleep 0.1; done
+grep -q closing "$fixture/.out" || fail "the finaliser never ran at shutdown; stderr: $(cat "$fixture/.err")"
+kill -TERM "$game_pid"
+wait_end "a finaliser stuck in the shutdown, one signal" 5
+[ "$status" -eq 143 ] || fail "a finaliser stuck in the shutdown: status $status"
