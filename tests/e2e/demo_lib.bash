@@ -51,14 +51,9 @@ same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]; }
 colours() { convert "$1" -crop "$2" +repage -unique-colors txt:- | grep -c '^[0-9]'; }
 # count_colour FILE GEOMETRY RRGGBB: the pixels of exactly that colour.
 count_colour() { convert "$1" -crop "$2" +repage txt:- | grep -ci "#$3" || true; }
-# The mean x (window pixels) of the white hero dot on the radar, which sits
-# at the bottom right (128x96 pixels at 504,376); nothing when there is none.
-hero_on_radar() {
-  convert "$1" -crop 128x96+504+376 +repage txt:- |
-    awk -F'[,:]' '/#FFFFFF/ { s += $1; n++ } END { if (n) printf "%d\n", 504 + s / n }'
-}
-# hero_dot: sets $dot_x and $dot_y to the hero's dot on the radar now (its
-# mean, in window pixels), from a new picture. The dot is 2x2 radar pixels,
+# hero_dot: sets $dot_x and $dot_y to the white dot of the hero on the radar
+# (which sits at the bottom right, 128x96 window pixels at 504,376) now: its
+# mean, in window pixels, from a new picture. The dot is 2x2 radar pixels,
 # 16 in the window; a picture without exactly that much white (the white
 # flash of a hit covers the radar) is taken again.
 hero_dot() {
