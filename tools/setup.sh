@@ -6,7 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 lua_tarball=lua5.1_5.1.5.orig.tar.gz
 lua_sha256=2640fc56a795f29d28ef15e13c34a47e223960b0240e8cb0a82d9b0738695333
 packages=(build-essential cmake pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libx11-dev libmimalloc-dev
-  libgtest-dev googletest clang libclang-rt-dev clang-format
+  libgtest-dev googletest clang libclang-rt-dev clang-format shellcheck
   xvfb xdotool x11-apps x11-utils imagemagick sox libsox-fmt-all dpkg-dev patch libreadline-dev
   gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 zip)
 # Wine runs the Windows build's tests; where Debian has no Wine for the

@@ -4,7 +4,8 @@
 # sits beside the checkout in ../shared/lua5.1-tests), the Windows build's
 # tests under Wine, a short run of the compiler and loader fuzzers, then the
 # unit, language and end-to-end tests (and the suite) again built with AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# and UndefinedBehaviorSanitizer; last, the layout of the C++ and shellcheck
+# on the shell scripts. The builds make every warning an error (BM_WERROR).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -27,3 +28,8 @@ cmake --build build-asan -j"$jobs" --target unit_tests bmlua bmluac brindlemark 
 # on every fixture game but those that time the game (labelled timing).
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" -L 'unit|lang|lua51|e2e' -LE timing)
+
+# Style: our C++ as .clang-format lays it out, and our shell scripts free of
+# shellcheck's warnings (.shellcheckrc; from the top, so the source= paths hold).
+git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+git ls-files -z -- '*.sh' '*.bash' | xargs -0 shellcheck -S warning

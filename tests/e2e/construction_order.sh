@@ -2,6 +2,7 @@
 # its integer arguments go to the nearest integer: each state compares BTN
 # and the metatables of its object types with tables it builds itself in the
 # described order, and checks a few conversions and an argument error.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 GAME_EXTRA='

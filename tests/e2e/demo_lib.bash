@@ -1,10 +1,11 @@
+# shellcheck disable=SC2034,SC2154  # fixture comes from lib.sh; status, out and err are read by its expect_*
 # Shared by the demo's end-to-end tests (sourced after lib.sh; not a test: the
 # name does not end in .sh): a copy of demo/ in the fixture folder, the running
 # game and its window, key presses, screenshots and a few pixel measures.
 demo_dir=$(cd "$E2E_DIR/../../demo" && pwd)
 demo_pid=
 demo_win=
-dot_x= dot_y=   # the hero on the radar, as hero_dot saw it last
+dot_x="" dot_y=""   # the hero on the radar, as hero_dot saw it last
 # A failing test must not leave the game running.
 trap '{ [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null; } || true; cleanup' EXIT
 

@@ -2,6 +2,7 @@
 # (1 GiB unless BRINDLEMARK_SCRIPT_MEMORY sets it in MiB) and ends the game
 # with the interpreter's "not enough memory" error, status 1, not with the
 # kernel's OOM killer or a PANIC abort.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 
 bomb='local hoard = {} for i = 1, 1e9 do hoard[i] = string.rep("x", 1e6) .. i end'

@@ -3,6 +3,7 @@
 # does for Ctrl-C) and the game ends as for a quit, with status 0 and the
 # files the scripts hold open written out; a second signal ends it at once;
 # SIGPIPE is ignored. Each signal is sent while the script is stuck.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 
 # start_stuck: runs the fixture headless in the background and waits until
@@ -10,7 +11,7 @@
 start_stuck() {
   rm -f "$fixture/base/stuck"
   [ -z "${KEEP_MARKER:-}" ] || { mkdir -p "$fixture/base"; : >"$fixture/base/stuck"; }
-  (cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= \
+  (cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY='' \
     exec "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err") &
   game_pid=$!
   for _ in $(seq 100); do [ -e "$fixture/base/stuck" ] && return 0; sleep 0.1; done
@@ -119,7 +120,7 @@ GAME_EXTRA='if CLIENT then
 end
 local n = 0
 function GAME:Think() n = n + 1 if SERVER and n == 3 then error("ends", 0) end end' idle_game
-(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= \
+(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY='' \
   exec "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err") &
 game_pid=$!
 for _ in $(seq 100); do grep -q closing "$fixture/.out" && break; sleep 0.1; done

@@ -3,7 +3,9 @@
 # direction moves the hero (its dot on the radar moves), and Escape ends the
 # run with status 0. The demo runs from a copy, so nothing is written into
 # the repo.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
+# shellcheck source=tests/e2e/demo_lib.bash
 . "$E2E_DIR/demo_lib.bash"
 
 copy_demo

@@ -4,7 +4,9 @@
 # still and the ground turns red for a moment, then play goes on), the round
 # gets harder (a new level with one more spark after ten seconds), and the
 # score enters the high-score table in base/scores.dat, kept in order.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
+# shellcheck source=tests/e2e/demo_lib.bash
 . "$E2E_DIR/demo_lib.bash"
 
 copy_demo

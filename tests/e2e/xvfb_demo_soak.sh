@@ -2,7 +2,9 @@
 # (within 5 % between the 10th and the 60th second) and nothing is logged on
 # standard error. Return is tapped now and then, so rounds keep starting
 # again after each game over (music reloads, noises start and fade).
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
+# shellcheck source=tests/e2e/demo_lib.bash
 . "$E2E_DIR/demo_lib.bash"
 
 copy_demo
