@@ -24,6 +24,6 @@ JOBS=2 tests/fuzz/run.sh 20000
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DBM_SANITIZE=ON -DBM_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs" --target unit_tests bmlua bmluac brindlemark x11_close_window
 # The end-to-end tests too: the real executable, built with the sanitizers,
-# on every fixture game.
+# on every fixture game but those that time the game (labelled timing).
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs" -L 'unit|lang|lua51|e2e')
+  ctest --output-on-failure -j"$jobs" -L 'unit|lang|lua51|e2e' -LE timing)
