@@ -120,7 +120,8 @@ wait_out() {
   done
   fail "no $what within $2 s; stdout: $(cat "$fixture/.out")"
 }
-# reddish FILE: whether the picture is mostly red (the ground after a hit).
+# reddish FILE...: whether each picture is mostly red (the ground after a
+# hit): a line of 1 or 0 for each, in order, from one run of convert.
 reddish() {
-  convert "$1" -format '%[fx:mean.r > mean.g + 0.15 ? 1 : 0]' info:
+  convert "$@" -format '%[fx:mean.r > mean.g + 0.15 ? 1 : 0]\n' info:
 }

@@ -47,15 +47,18 @@ wait_out "hit: " 25 $((hits + 1))
 burst "$shots/hit" 20
 sleep 0.5
 shot "$shots/after.png"
+pictures=("$shots"/hit*.xwd)
+mapfile -t redness < <(reddish "${pictures[@]}")
 red=()
-for f in "$shots"/hit*.xwd; do [ "$(reddish "$f")" = 1 ] && red+=("$f"); done
+for i in "${!pictures[@]}"; do [ "${redness[i]}" = 1 ] && red+=("${pictures[i]}"); done
 [ ${#red[@]} -ge 2 ] || fail "the hit did not turn the ground red (${#red[@]} red pictures)"
 same "${red[0]}" "${red[1]}" || fail "the world did not stand still after the hit"
 [ "$(reddish "$shots/after.png")" = 0 ] || fail "the ground stayed red"
 
 # Ten seconds of play make a new level with one more spark.
 wait_out "level 2: 6 sparks" 20
-grep -q "game over" "$fixture/.out" && fail "the round ended before level 2"
+first=$(awk '/level 2: 6 sparks/ { print "level"; exit } /game over/ { print "over"; exit }' "$fixture/.out")
+[ "$first" = level ] || fail "the round ended before level 2"
 
 # The round ends; its score goes between the two in the table.
 wait_out "game over" 90
