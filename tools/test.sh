@@ -29,7 +29,7 @@ cmake --build build-asan -j"$jobs" --target unit_tests bmlua bmluac brindlemark 
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" -L 'unit|lang|lua51|e2e' -LE timing)
 
-# Style: our C++ as .clang-format lays it out, and our shell scripts free of
-# shellcheck's warnings (.shellcheckrc; from the top, so the source= paths hold).
+# Style: our C++ as .clang-format lays it out, and our shell scripts without
+# the warnings of shellcheck (.shellcheckrc; from the top, so the source= paths hold).
 git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 git ls-files -z -- '*.sh' '*.bash' | xargs -0 shellcheck -S warning
