@@ -3,17 +3,17 @@
 #include <cstdio>
 #include <vector>
 
-#include "lib_sound.h"
 #include "noise.h"
+#include "sound.h"
 
 int main() {
-    std::vector<int16_t> samples(2 * lib_sound::kNoiseFrames);
+    std::vector<int16_t> samples(2 * sound::kNoiseFrames);
     noise::seed(0);
     for (bool tone : {true, false}) {
         const int rounds = 50;
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i)
-            lib_sound::fill_noise_samples(samples.data(), tone);
+            sound::fill_noise_samples(samples.data(), tone);
         std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
         std::printf("%-5s %.2f ms per fill (%d fills)\n", tone ? "tone" : "plain", spent.count() / rounds, rounds);
     }

@@ -63,6 +63,7 @@ report() {
 }
 
 game idle "" ""
+# shellcheck disable=SC2046  # run prints the figures as separate words
 report idle $(run idle)
 
 # 1 MB per frame in each state, counted by the collector itself at start-up.
@@ -77,5 +78,6 @@ game garbage '
   local per_table = (collectgarbage("count") - before) * 1024 / 10000
   per_frame = math.ceil(1048576 / per_table)
   if CLIENT then print("tables per frame " .. per_frame .. " (" .. per_table .. " bytes each)") end'
+# shellcheck disable=SC2046
 report garbage $(run garbage)
 grep "tables per frame" "$work/garbage.out" | sed 's/^/         /'

@@ -4,6 +4,7 @@
 
 #include "fatal.h"
 #include "input.h"
+#include "lib_input.h"
 #include "lua_util.h"
 #include "quit_signal.h"
 #include "script_memory.h"
@@ -162,7 +163,7 @@ Settings read_configuration() {
     lua_State* L = script_memory::open_state(script_memory::configured_ceiling());
     if (!L)
         fatal("%s", "Not enough memory for the configuration state");
-    input::set_button_table(L);
+    lib_input::set_button_table(L);
     lua_newtable(L);
     for (const KeyName* k = kKeyNames; k->code != 0; k++) {
         lua_pushinteger(L, k->code);

@@ -1,8 +1,7 @@
-// input.h: the sixteen logical buttons, fed by key events, published to the
-// client state once a frame.
+// input.h: the sixteen logical buttons, fed by key events and counted once a
+// frame (lib_input.h publishes them to the client state).
 #pragma once
 #include <cstdint>
-#include <lua.hpp>
 #include <vector>
 
 namespace input {
@@ -19,15 +18,7 @@ void set_key_bindings(std::vector<KeyBinding> bindings);
 void button_key_down(int32_t sym);
 void button_key_up(int32_t sym);
 void count_held_frames();
-// Sets input.buttons, btn_start, btn_end and btn_time when the global `input`
-// is a table; an error raised on the way (a metamethod) is fatal.
-void publish_input(lua_State* client);
 void end_input_frame();
-// Creates the client globals `input` (empty) and `BTN`.
-int open(lua_State* client);
-// Creates the global `BTN`, each button name with its index, set from index
-// 0 to 15 into a new table; the client and the configuration state share it.
-void set_button_table(lua_State* L);
 // Puts the masks and counters back to their start (for tests).
 void reset();
 

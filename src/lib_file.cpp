@@ -1,17 +1,11 @@
 #include "lib_file.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
-#ifdef _WIN32
-#include <direct.h>
-#else
-#include <sys/stat.h>
-#endif
-
 #include "data_search.h"
 #include "fatal.h"
+#include "file_io.h"
 #include "lua_util.h"
 #include "path_rules.h"
 #include "platform/game_files.h"
@@ -19,7 +13,6 @@
 namespace lib_file {
 namespace {
 const char* const kTypeName = "FILE*";
-const char* const kWriteFolder = "base";
 
 // io.open's third argument: absent or nil, ENDIAN.BIG (true) or ENDIAN.LITTLE
 // (false). Native order reads and writes as little-endian.
@@ -45,34 +38,12 @@ int64_t check_int(lua_State* L, int index) {
 }
 int64_t opt_int(lua_State* L, int index, int64_t def) { return lua_isnoneornil(L, index) ? def : check_int(L, index); }
 
-bool ends_with_ignoring_case(const char* s, size_t len, const char* suffix) {
-    size_t n = std::strlen(suffix);
-    if (len < n)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(s[len - n + i]);
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<unsigned char>(c - 'A' + 'a');
-        if (c != static_cast<unsigned char>(suffix[i]))
-            return false;
-    }
-    return true;
-}
-
-bool make_folder(const char* name) {
-#ifdef _WIN32
-    return _mkdir(name) == 0;
-#else
-    return mkdir(name, 0777) == 0;
-#endif
-}
-
 FileRecord* check_file(lua_State* L) { return static_cast<FileRecord*>(luaL_checkudata(L, 1, kTypeName)); }
 
 int l_open(lua_State* L) {
     const char* path = luaL_checkstring(L, 1);
     unsigned mode = lua_util::check_uint32(L, 2) & 0xFFu;
-    if (!(mode & (kRead | kWrite)))
+    if (!(mode & (file_io::kRead | file_io::kWrite)))
         return luaL_error(L, "No read or write operation given; Cannot open file.");
     if (!path_rules::path_allowed(path))
         return luaL_error(L, "%s", path_rules::kRefusedMessage);
@@ -87,7 +58,7 @@ int l_open(lua_State* L) {
     rec->order = order;
     luaL_getmetatable(L, kTypeName);
     lua_setmetatable(L, -2);
-    OpenFile opened = open_script_file(path, mode);
+    file_io::OpenFile opened = file_io::open_script_file(path, mode);
     rec->file = opened.file;
     rec->save = opened.save;
     return 1;
@@ -108,10 +79,10 @@ int l_close(lua_State* L) {
     FileRecord* rec = check_file(L);
     if (!rec->file)
         return 0;
-    OpenFile opened = {rec->file, rec->save};
+    file_io::OpenFile opened = {rec->file, rec->save};
     rec->file = nullptr;
     rec->save = nullptr;
-    if (!close_script_file(opened, !rec->failed && !fatal_error_reported()))
+    if (!file_io::close_script_file(opened, !rec->failed && !fatal_error_reported()))
         return 0;
     lua_pushboolean(L, true);
     return 1;
@@ -123,7 +94,8 @@ bool may_write(FileRecord* rec, uint64_t n) {
     if (rec->failed)
         return false;
     off_t at = ftello(rec->file);
-    if (at < 0 || static_cast<uint64_t>(at) > kMaxWrittenSize || n > kMaxWrittenSize - static_cast<uint64_t>(at)) {
+    if (at < 0 || static_cast<uint64_t>(at) > file_io::kMaxWrittenSize ||
+        n > file_io::kMaxWrittenSize - static_cast<uint64_t>(at)) {
         rec->failed = true;
         return false;
     }
@@ -144,7 +116,7 @@ int l_next_line(lua_State* L) {
     char line[1024];
     if (!rec->file || !std::fgets(line, sizeof line, rec->file))
         return 0;
-    lua_pushlstring(L, line, trim_line(line, std::strlen(line)));
+    lua_pushlstring(L, line, file_io::trim_line(line, std::strlen(line)));
     return 1;
 }
 
@@ -168,7 +140,7 @@ int l_getnum(lua_State* L) {
         return 0;
     int count = check_count(L, 2, "getnum");
     int32_t value;
-    if (!read_number(rec->file, count, rec->order == ByteOrder::big, &value))
+    if (!file_io::read_number(rec->file, count, rec->order == ByteOrder::big, &value))
         return 0;
     lua_pushinteger(L, value);
     return 1;
@@ -216,7 +188,7 @@ int l_putnum(lua_State* L) {
     int count = check_count(L, 3, "putnum");
     if (!may_write(rec, static_cast<uint64_t>(count)))
         return 0;
-    return written(L, rec, write_number(rec->file, value, count, rec->order == ByteOrder::big));
+    return written(L, rec, file_io::write_number(rec->file, value, count, rec->order == ByteOrder::big));
 }
 
 int l_putstr(lua_State* L) {
@@ -235,7 +207,7 @@ int l_putstr(lua_State* L) {
         pad = luaL_optstring(L, 4, "")[0];
     if (!may_write(rec, static_cast<uint64_t>(n)))
         return 0;
-    return written(L, rec, write_padded(rec->file, s, len, static_cast<uint64_t>(n), pad));
+    return written(L, rec, file_io::write_padded(rec->file, s, len, static_cast<uint64_t>(n), pad));
 }
 
 int l_seek(lua_State* L) {
@@ -278,118 +250,11 @@ const luaL_Reg kFileMethods[] = {{"__gc", l_close},    {"close", l_close},   {"l
                                  {"tell", l_tell},     {nullptr, nullptr}};
 }  // namespace
 
-void open_mode(const char* path, unsigned mode, char out[4]) {
-    size_t len = std::strlen(path);
-    bool text_name = ends_with_ignoring_case(path, len, "txt") || ends_with_ignoring_case(path, len, "log");
-    char* p = out;
-    if (mode & kRead)
-        *p++ = 'r';
-    if (mode & kWrite)
-        *p++ = 'w';
-    if ((mode & kBinary) || (!(mode & kText) && !text_name))
-        *p++ = 'b';
-    *p = '\0';
-}
-
-OpenFile open_script_file(const char* path, unsigned mode) {
-    OpenFile opened = {nullptr, nullptr};
-    char letters[4];
-    open_mode(path, mode, letters);
-    // "rw" opens for reading in glibc; the C standard leaves it undefined, and
-    // Microsoft's runtime refuses it or stops reading the mode at the w (so a
-    // b after it is lost). Spelled "r" it reads the same everywhere.
-    if (letters[0] == 'r' && letters[1] == 'w')
-        std::memmove(letters + 1, letters + 2, std::strlen(letters + 2) + 1);
-    if (!(mode & kWrite)) {
-        opened.file = data_search::open_data_file(path, letters).file;
-        return opened;
-    }
-    char full[4096];
-    int n = std::snprintf(full, sizeof full, "%s/%s", kWriteFolder, path);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof full || !path_rules::path_allowed(path))
-        return opened;
-    int error = 0;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (mode & kRead) {
-            opened.file = game_files::open_for_reading(full, letters, &error);
-        } else if ((opened.save = game_files::begin_save(full, letters, &error)) != nullptr) {
-            opened.file = game_files::save_stream(opened.save);
-        }
-        // A game shipped with only its data folder still gets its saves: the
-        // one folder writes are confined to is made on demand, the path's own never.
-        if (opened.file || error != ENOENT || (mode & kRead) || !make_folder(kWriteFolder))
-            break;
-    }
-    return opened;
-}
-
-bool close_script_file(OpenFile file, bool keep) {
-    if (file.save)
-        return game_files::end_save(file.save, keep);
-    return std::fclose(file.file) == 0;
-}
-
-void discard_unfinished_saves() { game_files::discard_unfinished_saves(kWriteFolder); }
-
-bool read_number(FILE* f, int count, bool big_endian, int32_t* value) {
-    unsigned char b[4];
-    if (count < 1 || count > 4 || std::fread(b, 1, static_cast<size_t>(count), f) != static_cast<size_t>(count))
-        return false;
-    uint32_t u = 0;
-    for (int i = 0; i < count; ++i) {
-        int at = big_endian ? i : count - 1 - i;
-        u = (u << 8) | b[at];
-    }
-    int64_t sign = int64_t{1} << (8 * count - 1);
-    int64_t v = static_cast<int64_t>(u);
-    *value = static_cast<int32_t>(v >= sign ? v - 2 * sign : v);
-    return true;
-}
-
-bool write_number(FILE* f, uint32_t value, int count, bool big_endian) {
-    unsigned char b[4];
-    for (int i = 0; i < count && i < 4; ++i) {
-        unsigned char byte = static_cast<unsigned char>((value >> (8 * i)) & 0xFFu);
-        b[big_endian ? count - 1 - i : i] = byte;
-    }
-    return std::fwrite(b, 1, static_cast<size_t>(count), f) == static_cast<size_t>(count);
-}
-
-bool write_padded(FILE* f, const char* s, size_t len, uint64_t n, char pad) {
-    size_t text = std::strlen(s);  // s is a C string view of the script string
-    if (text > len)
-        text = len;
-    uint64_t head = text < n ? text : n;
-    if (head > 0 && std::fwrite(s, 1, static_cast<size_t>(head), f) != head)
-        return false;
-    uint64_t zeros_end = len < n ? len : n;
-    char block[4096];
-    auto fill = [&](uint64_t count, char byte) {
-        std::memset(block, byte, sizeof block);
-        while (count > 0) {
-            size_t piece = count < sizeof block ? static_cast<size_t>(count) : sizeof block;
-            if (std::fwrite(block, 1, piece, f) != piece)
-                return false;
-            count -= piece;
-        }
-        return true;
-    };
-    if (!fill(zeros_end - head, 0))
-        return false;
-    return n <= len || fill(n - len, pad);
-}
-
-size_t trim_line(const char* line, size_t len) {
-    while (len > 0 && (line[len - 1] == '\r' || line[len - 1] == '\n' || line[len - 1] == ' '))
-        --len;
-    return len;
-}
-
 int open(lua_State* L) {
     lua_newtable(L);
-    set_integer(L, "READ", kRead);
-    set_integer(L, "WRITE", kWrite);
-    set_integer(L, "TEXT", kText);
+    set_integer(L, "READ", file_io::kRead);
+    set_integer(L, "WRITE", file_io::kWrite);
+    set_integer(L, "TEXT", file_io::kText);
     lua_setglobal(L, "IO");
 
     lua_newtable(L);

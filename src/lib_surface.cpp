@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "file_io.h"
 #include "gfx.h"
 #include "image.h"
-#include "lib_file.h"
 #include "lib_pixelmap.h"
 #include "lua_util.h"
 #include "path_rules.h"
@@ -170,12 +170,12 @@ int l_save(lua_State* L) {
     if (!path_rules::path_allowed(path))
         return luaL_error(L, "%s", path_rules::kRefusedMessage);
     // Like every file a script writes: under base/, and in place only when whole.
-    lib_file::OpenFile opened = lib_file::open_script_file(path, lib_file::kWrite | lib_file::kBinary);
+    file_io::OpenFile opened = file_io::open_script_file(path, file_io::kWrite | file_io::kBinary);
     if (!opened.file)
         return 0;
     SDL_RWops* file = sdl_file::wrap(opened.file, false);
     bool written = file && SDL_SaveBMP_RW(surface, file, 1) == 0;
-    if (!lib_file::close_script_file(opened, written) || !written)
+    if (!file_io::close_script_file(opened, written) || !written)
         return 0;
     lua_pushboolean(L, true);
     return 1;

@@ -13,16 +13,16 @@
 #include "config.h"
 #include "data_search.h"
 #include "fatal.h"
+#include "file_io.h"
 #include "frame_clock.h"
 #include "gfx.h"
 #include "input.h"
-#include "lib_file.h"
-#include "lib_sound.h"
 #include "lib_surface.h"
 #include "noise.h"
 #include "quit_signal.h"
 #include "runtime.h"
 #include "script_host.h"
+#include "sound.h"
 #include "window.h"
 
 namespace {
@@ -43,7 +43,7 @@ void refuse_empty_folder() {
 void runtime_shutdown() {
     fatal_exit_started();
     quit_signal::stop_watching();
-    lib_sound::sound_close();
+    sound::close_device();
     script_host::close_script_states();
     SDL_Quit();
     // A finaliser failed while the states closed: the exit is already under
@@ -105,9 +105,9 @@ int game_main() {
     data_search::set_high_detail_first(settings.high_detail_folder_first);
     input::set_key_bindings(settings.key_bindings);
     // The scripts may start music in GAME:Init.
-    lib_sound::sound_open();
+    sound::open_device();
     // Saves an earlier run left unfinished are removed before any script reads base/.
-    lib_file::discard_unfinished_saves();
+    file_io::discard_unfinished_saves();
     // init.lua and GAME:Init in the client state, then in the server state.
     script_host::start_script_states();
     // The configured scale and fullscreen take effect only now, after the loading image.

@@ -144,12 +144,12 @@ void pump_hook(lua_State*, lua_Debug*) {
 }
 
 void on_alarm(int) {
-    if (finished)
-        return;
     if (quit) {
         end_at_once(first_signal);
         return;
     }
+    if (finished)
+        return;
     pumping = 1;
     hook_all(pump_hook, LUA_MASKCOUNT, kPumpInstructions);
 }
@@ -187,8 +187,8 @@ void on_quit_signal(int sig) {
         ssize_t written = write(wake_pipe[1], &byte, 1);
         (void)written;  // a full pipe already wakes the reader
     }
-    if (!finished)
-        set_alarm(kGiveWaySeconds);
+    // Also while the states close, where no hook reaches a stuck finaliser.
+    set_alarm(kGiveWaySeconds);
 #endif
     interrupt_all();
 }

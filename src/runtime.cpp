@@ -2,8 +2,9 @@
 
 #include "gfx.h"
 #include "input.h"
-#include "lib_sound.h"
+#include "lib_input.h"
 #include "script_host.h"
+#include "sound.h"
 #include "window.h"
 
 namespace runtime {
@@ -31,12 +32,12 @@ bool handle_event(const SDL_Event& event) {
 
 void run_game_frame(bool drawn) {
     input::count_held_frames();
-    input::publish_input(script_host::client_state());
+    lib_input::publish_input(script_host::client_state());
     script_host::script_frame_step(script_host::client_state());
     if (script_host::server_state())
         script_host::script_frame_step(script_host::server_state());
     input::end_input_frame();
-    lib_sound::release_due_noises(SDL_GetTicks());
+    sound::release_due_noises(SDL_GetTicks());
     if (drawn && window::is_active()) {
         script_host::client_draw();
         gfx::present_screen();

@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include "fatal.h"
-#include "input.h"
 #include "lib_file.h"
+#include "lib_input.h"
 #include "lib_net.h"
 #include "lib_pixelmap.h"
 #include "lib_screen.h"
@@ -161,7 +161,7 @@ const LibrarySpec kLibraries[] = {
     {LUA_TABLIBNAME, luaopen_table, kBoth},
     {LUA_STRLIBNAME, luaopen_string, kBoth},
     {LUA_MATHLIBNAME, luaopen_math, kBoth},
-    {"input", input::open, kClient},
+    {"input", lib_input::open, kClient},
     {"io", lib_file::open, kBoth},
     {"net", lib_net::open_client, kClient},
     {"net", lib_net::open_server, kServer},

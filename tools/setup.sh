@@ -6,17 +6,22 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 lua_tarball=lua5.1_5.1.5.orig.tar.gz
 lua_sha256=2640fc56a795f29d28ef15e13c34a47e223960b0240e8cb0a82d9b0738695333
 packages=(build-essential cmake pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libx11-dev libmimalloc-dev
-  libgtest-dev googletest clang libclang-rt-dev clang-format
+  libgtest-dev googletest clang libclang-rt-dev clang-format shellcheck
   xvfb xdotool x11-apps x11-utils imagemagick sox libsox-fmt-all dpkg-dev patch libreadline-dev
-  gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 wine wine64 fonts-wine
-  libxrandr2 libxrender1 libxi6 libxcursor1 zip)
+  gcc-mingw-w64-x86-64-win32 g++-mingw-w64-x86-64-win32 zip)
+# Wine runs the Windows build's tests; where Debian has no Wine for the
+# machine, they are skipped.
+wine_packages=(wine wine64 fonts-wine libxrandr2 libxrender1 libxi6 libxcursor1)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
-missing=()
+missing=() wine_missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+for p in "${wine_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || wine_missing+=("$p")
 done
 
 # The source entries apt-get source needs. A machine that has some of its own
@@ -65,13 +70,18 @@ have_tarball() {
 }
 
 updated=0
-if [ ${#missing[@]} -gt 0 ] || ! have_tarball || ! "$top/tools/setup-win64.sh" --have-sources; then
+if [ ${#missing[@]} -gt 0 ] || [ ${#wine_missing[@]} -gt 0 ] || ! have_tarball ||
+  ! "$top/tools/setup-win64.sh" --have-sources; then
   enable_sources
   "${sudo_cmd[@]}" apt-get update -qq
   updated=1
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ ${#wine_missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${wine_missing[@]}" ||
+    echo "setup: Wine cannot be installed here; the Windows tests will be skipped"
 fi
 if ! have_tarball; then
   mkdir -p "$top/.deps"

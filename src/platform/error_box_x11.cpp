@@ -30,12 +30,16 @@ constexpr size_t kMaxLines = 30;
 // at a space where there is one.
 std::vector<std::string> layout_lines(const char* message, XFontStruct* font) {
     std::vector<std::string> lines;
+    // No line holds more characters than the narrowest glyph allows.
+    int narrowest = std::max<int>(font->min_bounds.width, 1);
+    size_t most = static_cast<size_t>(kMaxTextWidth / narrowest + 1);
     const char* p = message;
-    for (;;) {
+    while (lines.size() <= kMaxLines) {
         const char* end = std::strchr(p, '\n');
         std::string line = end ? std::string(p, end) : std::string(p);
-        while (!line.empty() && XTextWidth(font, line.c_str(), static_cast<int>(line.size())) > kMaxTextWidth) {
-            size_t fit = line.size();
+        while (!line.empty() && lines.size() <= kMaxLines &&
+               XTextWidth(font, line.c_str(), static_cast<int>(line.size())) > kMaxTextWidth) {
+            size_t fit = std::min(line.size(), most);
             while (fit > 1 && XTextWidth(font, line.c_str(), static_cast<int>(fit)) > kMaxTextWidth)
                 fit--;
             size_t cut = line.rfind(' ', fit);

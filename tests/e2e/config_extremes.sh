@@ -1,5 +1,6 @@
 # Odd but valid settings start the game normally: a width below 640, numbers
 # far outside any key code or button index, holes in lists, Joystick settings.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 write Config.lua <<'LUA'
 Render = { Resolution = { 100, 50 }, Fullscreen = false }

@@ -2,6 +2,7 @@
 # scopes: continue, break with its count, the bitwise operators, !=, the
 # pseudo-variables, interpolation in double-quoted strings only, the \x and
 # \u escapes, long comments and strings. The package names files that exist.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 editor=$(cd "$E2E_DIR/../../tools/editor/vscode" && pwd)
 grammar=$editor/syntaxes/brindlemark-lua.tmLanguage.json

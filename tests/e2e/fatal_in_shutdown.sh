@@ -1,6 +1,7 @@
 # A fatal error while the states close (a finaliser that includes a missing
 # file) is reported, the closing goes on (both states, so the files the
 # scripts hold open are written out) and the process ends with status 1.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 GAME_EXTRA=$(cat <<'LUA'

@@ -2,6 +2,7 @@
 # exactly its message on standard error, after the stack traceback where a
 # script raised the error while running; the shutdown still runs (the states
 # are closed, so their finalisers print).
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 
 # check NAME EXPECTED_MESSAGE [traced]: runs the fixture as it stands; with

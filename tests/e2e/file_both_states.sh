@@ -1,6 +1,7 @@
 # The server writes a save under base; the client reads it back by the same
 # name, and base shadows the copy shipped under data. Both states refuse the
 # same paths and allow the same near-misses.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 printf 'old!' >"$fixture/data/score.dat"

@@ -1,5 +1,6 @@
 # An idle game runs until the desktop asks it to quit (SIGTERM): a normal end
 # that runs the shutdown (the states are closed, so their finalisers run).
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 GAME_EXTRA='

@@ -58,7 +58,7 @@ LUA
 run_headless() {
   local limit=${1:-20}
   set +e
-  (cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= \
+  (cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY='' \
     timeout --preserve-status -k 10 "$limit" "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err")
   status=$?
   set -e
@@ -74,7 +74,7 @@ run_headless() {
 # shows it).
 split_traceback() {
   local text=${1-$err_raw}
-  traceback= message=$text
+  traceback='' message=$text
   [[ $text == $'stack traceback:\n'* ]] || return 0
   local rest=${text#*$'\n'}
   traceback="stack traceback:"

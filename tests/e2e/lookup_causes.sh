@@ -1,5 +1,6 @@
 # When a file cannot be opened the message says why: out of file descriptors,
 # or unreadable, is not reported as a missing file.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 printf '2 2\nff0000 00ff00\n01\n10\n' | perl "$E2E_DIR/bmp8.pl" "$fixture/data/Hero.bmp"

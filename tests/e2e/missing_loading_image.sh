@@ -1,4 +1,5 @@
 # Without a "Loading" image in any data folder the game ends at once.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 idle_game

@@ -1,6 +1,7 @@
 # With no display and no video driver chosen, SDL would draw the game as
 # characters on the terminal: the game ends with a clear message instead. A
 # text-mode driver that the person chose still runs.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 idle_game

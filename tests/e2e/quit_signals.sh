@@ -3,6 +3,7 @@
 # does for Ctrl-C) and the game ends as for a quit, with status 0 and the
 # files the scripts hold open written out; a second signal ends it at once;
 # SIGPIPE is ignored. Each signal is sent while the script is stuck.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 
 # start_stuck: runs the fixture headless in the background and waits until
@@ -10,7 +11,7 @@
 start_stuck() {
   rm -f "$fixture/base/stuck"
   [ -z "${KEEP_MARKER:-}" ] || { mkdir -p "$fixture/base"; : >"$fixture/base/stuck"; }
-  (cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY= \
+  (cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY='' \
     exec "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err") &
   game_pid=$!
   for _ in $(seq 100); do [ -e "$fixture/base/stuck" ] && return 0; sleep 0.1; done
@@ -108,3 +109,22 @@ start_stuck "pattern, one signal"
 kill -INT "$game_pid"
 wait_end "pattern, one signal" 4
 [ "$status" -eq 130 ] || fail "pattern, one signal: status $status"
+
+# A finaliser stuck while the states close, after an error ended the game:
+# no hook reaches it there, and one signal still ends the process.
+reset_fixture
+default_config
+GAME_EXTRA='if CLIENT then
+  keep = newproxy(true)
+  getmetatable(keep).__gc = function() print("closing") while true do end end
+end
+local n = 0
+function GAME:Think() n = n + 1 if SERVER and n == 3 then error("ends", 0) end end' idle_game
+(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY='' \
+  exec "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err") &
+game_pid=$!
+for _ in $(seq 100); do grep -q closing "$fixture/.out" && break; sleep 0.1; done
+grep -q closing "$fixture/.out" || fail "the finaliser never ran at shutdown; stderr: $(cat "$fixture/.err")"
+kill -TERM "$game_pid"
+wait_end "a finaliser stuck in the shutdown, one signal" 5
+[ "$status" -eq 143 ] || fail "a finaliser stuck in the shutdown: status $status"

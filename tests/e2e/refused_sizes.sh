@@ -2,6 +2,7 @@
 # end the game with a clear message before anything uses such a surface: a
 # Render.Resolution too wide for a screen, and BMP files whose header asks
 # for absurd, negative or oversized dimensions.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 
 for width in 16640 26880 1000000; do

@@ -2,6 +2,7 @@
 # loadfile, dofile, pbm.load, snd.music, io.open, io.exists and save. Nothing
 # outside the game folder is read or written, each function refusing as it
 # does for a missing file; links that stay inside keep working.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 outside="$fixture.outside"
 trap 'cleanup; rm -rf "$outside"' EXIT

@@ -1,6 +1,7 @@
 # A full disk: every failed write is reported (the method returns nothing),
 # close reports the failed save, the old file stays and no temporary is left.
 # base/ is a small filesystem of the test's own.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 mkdir -p "$fixture/base"
 if ! mount -t tmpfs -o size=256k bm-full-disk "$fixture/base" 2>/dev/null; then

@@ -2,6 +2,7 @@
 # a save leaves the old save intact, and the next start removes the unfinished
 # temporary file without reading it; an error half-way through a save keeps
 # the old file; a save never closed is put in place at the orderly exit.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 mkdir -p "$fixture/base"

@@ -2,6 +2,7 @@
 # the stack traceback and then the message as the last line; a failing
 # library call names the script's file and line; a mistyped key or button in
 # Config.lua is named with its line; a folder without a game says so.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 
 # A run error two calls deep, inside an included file: the traceback names

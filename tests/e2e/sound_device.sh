@@ -1,11 +1,12 @@
 # Without an audio device the runtime does not run: "Error opening audio: "
 # with SDL's reason and a line break, status 1, before any script runs.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 GAME_EXTRA='print("scripts ran")'
 idle_game
 set +e
-(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver DISPLAY= \
+(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no-such-driver DISPLAY='' \
   timeout --preserve-status 10 "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err")
 status=$?
 set -e

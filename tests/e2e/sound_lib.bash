@@ -1,3 +1,4 @@
+# shellcheck disable=SC2034,SC2154  # fixture comes from lib.sh; status, out and err are read by its expect_*
 # Shared by the sound tests (sourced after lib.sh): runs of the game with SDL's
 # disk audio driver, which writes the mixed output (22050 Hz, signed 16-bit,
 # stereo, as the runtime opens it) to a file, and measurements of that file.
@@ -10,7 +11,7 @@ audio="$fixture/.audio.raw"
 run_disk() {
   set +e
   (cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" \
-    SDL_DISKAUDIODELAY=26 DISPLAY= timeout --preserve-status "$1" "$BRINDLEMARK" \
+    SDL_DISKAUDIODELAY=26 DISPLAY='' timeout --preserve-status "$1" "$BRINDLEMARK" \
     >"$fixture/.out" 2>"$fixture/.err")
   status=$?
   set -e

@@ -2,7 +2,9 @@
 # loops when asked and fades with snd.music(nil); played once it stops at its
 # end; a missing file ends the game with "Error loading music: " and status 1.
 # The server state has no snd.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
+# shellcheck source=tests/e2e/sound_lib.bash
 . "$E2E_DIR/sound_lib.bash"
 default_config
 mkdir -p "$fixture/data/Music/sub"

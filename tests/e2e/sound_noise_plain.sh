@@ -1,7 +1,9 @@
 # The plain noise (snd.noise with no argument): white noise at half scale,
 # mixed at volume 21 of 128; snd.noise(nil) fades it to silence over a second,
 # and the game runs on silent.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
+# shellcheck source=tests/e2e/sound_lib.bash
 . "$E2E_DIR/sound_lib.bash"
 default_config
 GAME_EXTRA=$(cat <<'LUA'

@@ -2,6 +2,7 @@
 # stopped noises are fading and due at once, while the game runs on and when
 # it ends with them still fading. Each is released once (the sanitizer build
 # sees a second release or a use after it), and nothing waits at the end.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 GAME_EXTRA=$(cat <<'LUA'

@@ -1,7 +1,9 @@
 # The tone noise: its three steps at about 88, 70 and 117 Hz in their time
 # ranges, repeating every five seconds, equal on both channels; starting it
 # again while it plays, with either variant, changes nothing.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
+# shellcheck source=tests/e2e/sound_lib.bash
 . "$E2E_DIR/sound_lib.bash"
 default_config
 GAME_EXTRA=$(cat <<'LUA'

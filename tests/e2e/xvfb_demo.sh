@@ -3,7 +3,9 @@
 # direction moves the hero (its dot on the radar moves), and Escape ends the
 # run with status 0. The demo runs from a copy, so nothing is written into
 # the repo.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
+# shellcheck source=tests/e2e/demo_lib.bash
 . "$E2E_DIR/demo_lib.bash"
 
 copy_demo
@@ -21,17 +23,17 @@ logo=$(colours "$shots/title.png" 404x50+118+88)
 [ "$(count_colour "$shots/title.png" 640x480+0+0 FFFFFF)" -ge 500 ] || fail "no title text"
 
 press Return
-sleep 1
+wait_out "round started" 5
+sleep 0.2
 shot "$shots/level.png"
 same "$shots/title.png" "$shots/level.png" && fail "Return did not change the picture"
-x0=$(hero_on_radar "$shots/level.png")
-[ -n "$x0" ] || fail "no hero dot on the radar after Return"
+hero_dot
+x0=$dot_x
 
 hold Right 1.2
 sleep 0.2
-shot "$shots/moved.png"
-x1=$(hero_on_radar "$shots/moved.png")
-[ -n "$x1" ] || fail "no hero dot on the radar after moving"
+hero_dot
+x1=$dot_x
 # 1.2 s at 2 units a frame is about 120 units: about 23 screen pixels on the radar.
 moved=$((x1 - x0))
 [ "$moved" -ge 12 ] && [ "$moved" -le 40 ] || fail "the hero's dot moved $moved pixels (from $x0 to $x1)"

@@ -2,7 +2,9 @@
 # (within 5 % between the 10th and the 60th second) and nothing is logged on
 # standard error. Return is tapped now and then, so rounds keep starting
 # again after each game over (music reloads, noises start and fade).
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
+# shellcheck source=tests/e2e/demo_lib.bash
 . "$E2E_DIR/demo_lib.bash"
 
 copy_demo
@@ -34,6 +36,7 @@ wait_demo 10
 expect_status 0
 expect_err ""
 echo "VmRSS at 10 s: $rss10 kB, at 60 s: $rss60 kB; $(grep -c 'round started' <<<"$out") rounds"
-# Within 5 %: |rss60 - rss10| * 100 <= 5 * rss10.
+# Within 5 %: |rss60 - rss10| * 100 <= 5 * rss10. (Not under the sanitizer,
+# whose quarantine keeps freed memory on purpose.)
 diff=$((rss60 > rss10 ? rss60 - rss10 : rss10 - rss60))
-[ $((diff * 100)) -le $((5 * rss10)) ] || fail "memory grew from $rss10 kB to $rss60 kB"
+[ -n "${BM_SANITIZED:-}" ] || [ $((diff * 100)) -le $((5 * rss10)) ] || fail "memory grew from $rss10 kB to $rss60 kB"

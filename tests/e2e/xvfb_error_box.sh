@@ -1,6 +1,7 @@
 # A fatal error opens a box named "Error" with the icon and the message; the
 # process waits for it, Return, Escape or a click on OK closes it, and the status
 # is 1 with the message on standard error.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 GAME_EXTRA='local n = 0

@@ -1,5 +1,6 @@
 # Real key presses reach `input` through the bindings of Config.lua, and
 # Escape ends the run normally.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 GAME_EXTRA='

@@ -1,6 +1,7 @@
 # While the game's Init runs, the window shows the loading screen: the screen
 # in the colour of palette entry 0 and the "Loading" image from data/ enlarged
 # 2x in the middle, its black pixels (the colour key) showing that colour too.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 start_xvfb 1600x1200x24
 game_pid=

@@ -1,6 +1,7 @@
 # A game made by tools/new-game.sh runs at once: its window shows the text of
 # the printer (white ink on the top bar) and the player's square, which moves
 # when the server answers the client's buttons; Escape ends it normally.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 game="$fixture/game"
 BMLUA=$BMLUA BRINDLEMARK=$BRINDLEMARK "$E2E_DIR/../../tools/new-game.sh" "$game" >/dev/null

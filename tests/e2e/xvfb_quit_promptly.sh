@@ -1,6 +1,7 @@
 # Escape and a desktop quit end the process promptly, even right after noises
 # were stopped (whose releases once kept it waiting over a second). The bound
 # is generous for a loaded machine; a lingering shutdown still exceeds it.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 GAME_EXTRA='local frame = 0

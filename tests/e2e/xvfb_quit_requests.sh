@@ -2,6 +2,7 @@
 # script is stuck in an endless loop (as a quit, status 0); a quit signal
 # closes the error box (status 1); the box shows its message even when
 # standard error is closed, and a huge message only in part, at once.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 : "${X11_CLOSE_WINDOW:?set by CTest}"
 default_config

@@ -2,6 +2,7 @@
 # a colour-keyed image, a clipped corner); a screenshot of the window equals
 # the picture computed here, at scale 1 (640x480) and at scale 2 (1280x960,
 # each pixel a 2x2 block). The window carries an icon with a mask.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 start_xvfb 1600x1200x24
 game_pid=

@@ -35,8 +35,7 @@ private:
     bool uint(unsigned* v) {
         if (size_ - pos_ < 4)
             return false;
-        *v = data_[pos_] | data_[pos_ + 1] << 8 | data_[pos_ + 2] << 16 |
-             static_cast<unsigned>(data_[pos_ + 3]) << 24;
+        *v = data_[pos_] | data_[pos_ + 1] << 8 | data_[pos_ + 2] << 16 | static_cast<unsigned>(data_[pos_ + 3]) << 24;
         pos_ += 4;
         return true;
     }
@@ -61,11 +60,22 @@ private:
             if (!skip(1))
                 return false;
             switch (data_[pos_ - 1]) {
-                case 0: break;
-                case 1: if (!skip(1)) return false; break;
-                case 3: if (!skip(8)) return false; break;
-                case 4: if (!string()) return false; break;
-                default: return false;
+            case 0:
+                break;
+            case 1:
+                if (!skip(1))
+                    return false;
+                break;
+            case 3:
+                if (!skip(8))
+                    return false;
+                break;
+            case 4:
+                if (!string())
+                    return false;
+                break;
+            default:
+                return false;
             }
         }
         out->push_back(f);
@@ -112,8 +122,20 @@ private:
 // Instruction fields as the virtual machine reads them.
 const int kOpcodes = 44;
 const unsigned kBias = 131071;
-enum { kMove = 0, kGetUpval = 4, kJmp = 22, kCall = 28, kTailCall = 29, kReturn = 30,
-       kForLoop = 31, kForPrep = 32, kTForLoop = 33, kClose = 35, kClosure = 36, kVararg = 43 };
+enum {
+    kMove = 0,
+    kGetUpval = 4,
+    kJmp = 22,
+    kCall = 28,
+    kTailCall = 29,
+    kReturn = 30,
+    kForLoop = 31,
+    kForPrep = 32,
+    kTForLoop = 33,
+    kClose = 35,
+    kClosure = 36,
+    kVararg = 43
+};
 
 unsigned op_of(uint32_t w) { return w & 63; }
 unsigned a_of(uint32_t w) { return (w >> 6) & 255; }
@@ -127,9 +149,7 @@ uint32_t asbx(unsigned op, unsigned a, long sbx) {
 }
 bool is_jump(unsigned op) { return op == kJmp || op == kForLoop || op == kForPrep; }
 
-uint32_t load_word(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+uint32_t load_word(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 void store_word(uint8_t* p, uint32_t w) {
     for (int k = 0; k < 4; k++)
         p[k] = static_cast<uint8_t>(w >> (8 * k));
@@ -157,58 +177,64 @@ void mutate_one(uint8_t* data, const Function& f, Random& r) {
     uint32_t w = load_word(at);
     unsigned op = op_of(w), a = a_of(w), b = b_of(w), c = c_of(w);
     switch (r.below(10)) {
-        case 0:  // another opcode, same operands
-            w = (w & ~63u) | r.below(kOpcodes);
+    case 0:  // another opcode, same operands
+        w = (w & ~63u) | r.below(kOpcodes);
+        break;
+    case 1:
+        w = abc(op, operand(r, stack, 0, false), b, c);
+        break;
+    case 2:
+        w = is_jump(op) ? w : abc(op, a, operand(r, stack, f.nconstants, true), c);
+        break;
+    case 3:
+        w = is_jump(op) ? w : abc(op, a, b, operand(r, stack, f.nconstants, true));
+        break;
+    case 4: {  // a jump to anywhere in the function
+        long target = r.below(f.ncode + 1);
+        w = asbx(is_jump(op) ? op : kJmp, a, target - pc - 1);
+        break;
+    }
+    case 5: {  // a call whose frame starts elsewhere
+        unsigned call = r.below(3) == 0 ? kTailCall : kCall;
+        w = abc(call, operand(r, stack, 0, false), r.below(4), r.below(4));
+        break;
+    }
+    case 6: {  // a closure capturing another register
+        for (unsigned k = pc; k + 1 < f.ncode; k++) {
+            uint8_t* next = data + f.code + 4 * size_t{k + 1};
+            unsigned pseudo = op_of(load_word(next));
+            if (op_of(load_word(data + f.code + 4 * size_t{k})) == kClosure &&
+                (pseudo == kMove || pseudo == kGetUpval)) {
+                at = next;
+                w = abc(kMove, 0, r.below(stack + 1), 0);
+                break;
+            }
+        }
+        break;
+    }
+    case 7: {  // a copy of another instruction of the function
+        w = load_word(data + f.code + 4 * size_t{r.below(f.ncode)});
+        break;
+    }
+    case 8: {  // CLOSE, RETURN, VARARG or a generic for on a near register
+        static const unsigned ops[] = {kClose, kReturn, kVararg, kTForLoop};
+        unsigned o = ops[r.below(4)];
+        w = abc(o, operand(r, stack, 0, false), r.below(3), o == kTForLoop ? r.below(3) : 0);
+        break;
+    }
+    default:  // a small change to one field
+        switch (r.below(3)) {
+        case 0:
+            w = abc(op, a + r.below(3) - 1, b, c);
             break;
         case 1:
-            w = abc(op, operand(r, stack, 0, false), b, c);
+            w = abc(op, a, b + r.below(3) - 1, c);
             break;
-        case 2:
-            w = is_jump(op) ? w : abc(op, a, operand(r, stack, f.nconstants, true), c);
-            break;
-        case 3:
-            w = is_jump(op) ? w : abc(op, a, b, operand(r, stack, f.nconstants, true));
-            break;
-        case 4: {  // a jump to anywhere in the function
-            long target = r.below(f.ncode + 1);
-            w = asbx(is_jump(op) ? op : kJmp, a, target - pc - 1);
+        default:
+            w = abc(op, a, b, c + r.below(3) - 1);
             break;
         }
-        case 5: {  // a call whose frame starts elsewhere
-            unsigned call = r.below(3) == 0 ? kTailCall : kCall;
-            w = abc(call, operand(r, stack, 0, false), r.below(4), r.below(4));
-            break;
-        }
-        case 6: {  // a closure capturing another register
-            for (unsigned k = pc; k + 1 < f.ncode; k++) {
-                uint8_t* next = data + f.code + 4 * size_t{k + 1};
-                unsigned pseudo = op_of(load_word(next));
-                if (op_of(load_word(data + f.code + 4 * size_t{k})) == kClosure &&
-                    (pseudo == kMove || pseudo == kGetUpval)) {
-                    at = next;
-                    w = abc(kMove, 0, r.below(stack + 1), 0);
-                    break;
-                }
-            }
-            break;
-        }
-        case 7: {  // a copy of another instruction of the function
-            w = load_word(data + f.code + 4 * size_t{r.below(f.ncode)});
-            break;
-        }
-        case 8: {  // CLOSE, RETURN, VARARG or a generic for on a near register
-            static const unsigned ops[] = {kClose, kReturn, kVararg, kTForLoop};
-            unsigned o = ops[r.below(4)];
-            w = abc(o, operand(r, stack, 0, false), r.below(3), o == kTForLoop ? r.below(3) : 0);
-            break;
-        }
-        default:  // a small change to one field
-            switch (r.below(3)) {
-                case 0: w = abc(op, a + r.below(3) - 1, b, c); break;
-                case 1: w = abc(op, a, b + r.below(3) - 1, c); break;
-                default: w = abc(op, a, b, c + r.below(3) - 1); break;
-            }
-            break;
+        break;
     }
     store_word(at, w);
 }

@@ -14,8 +14,7 @@
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
 
-extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size,
-                                          unsigned int seed) {
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned int seed) {
     if ((seed & 1) == 0 && chunk_mutator::mutate(data, size, seed >> 1))
         return size;
     return LLVMFuzzerMutate(data, size, max_size);

@@ -9,7 +9,7 @@ extern "C" {
 struct lua_State;
 
 /* aborts the process, naming the fault, when the heap is inconsistent */
-void fuzz_check_heap(struct lua_State *L);
+void fuzz_check_heap(struct lua_State* L);
 
 #ifdef __cplusplus
 }

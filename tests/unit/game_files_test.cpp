@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data_search.h"
+#include "fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -24,18 +25,9 @@ namespace {
 class GameFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bm_files_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
         fs::create_directories(root_ / "game" / "data");
         fs::create_directories(root_ / "outside");
         write(root_ / "outside" / "secret", "secret");
-        old_cwd_ = fs::current_path();
-        fs::current_path(root_ / "game");
-    }
-    void TearDown() override {
-        fs::current_path(old_cwd_);
-        fs::remove_all(root_);
     }
     static void write(const fs::path& p, const std::string& bytes) {
         fs::create_directories(p.parent_path().empty() ? "." : p.parent_path());
@@ -58,7 +50,8 @@ protected:
     }
     std::string outside() const { return (root_ / "outside").string(); }
 
-    fs::path root_, old_cwd_;
+    fixture::TempFolder folder{"game"};
+    const fs::path root_ = folder.path();
 };
 
 const std::string kOutside = "error: the name leads outside the game folder";

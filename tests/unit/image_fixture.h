@@ -14,8 +14,9 @@
 
 namespace image_fixture {
 inline void ensure_video() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
 }
 
 // An 8-bit surface whose pixel (x, y) is (x + 3y) % 256 and whose palette

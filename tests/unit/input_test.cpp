@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "fixture.h"
+#include "lib_input.h"
 
 namespace {
 enum : int32_t { kUp = 273, kW = 119, kSpace = 32, kHigh = 500 };
@@ -21,7 +22,7 @@ protected:
     };
     Seen frame() {
         input::count_held_frames();
-        input::publish_input(L);
+        lib_input::publish_input(L);
         Seen s{};
         lua_getglobal(L, "input");
         lua_getfield(L, -1, "buttons");
@@ -133,7 +134,7 @@ TEST_F(Input, PublishesIntoWhateverTableInputIsNow) {
     EXPECT_EQ(state.run("assert(first.buttons == nil and input.buttons == 1) input = 5"), "");
     EXPECT_EQ(lua_gettop(L), 0) << lua_tostring(L, -1);
     input::count_held_frames();
-    input::publish_input(L);  // not a table: nothing published, nothing raised
+    lib_input::publish_input(L);  // not a table: nothing published, nothing raised
     lua_getglobal(L, "input");
     EXPECT_EQ(lua_tointeger(L, -1), 5);
     lua_pop(L, 1);
@@ -146,5 +147,5 @@ TEST_F(Input, PublishesIntoWhateverTableInputIsNow) {
 
 TEST_F(Input, RaisingMetamethodIsFatal) {
     EXPECT_EQ(state.run("setmetatable(input, { __newindex = function() error('no', 0) end })"), "");
-    EXPECT_EXIT((unsetenv("DISPLAY"), input::publish_input(L)), ::testing::ExitedWithCode(1), "^Client: no$");
+    EXPECT_EXIT((unsetenv("DISPLAY"), lib_input::publish_input(L)), ::testing::ExitedWithCode(1), "^Client: no$");
 }

@@ -1,4 +1,5 @@
 #include "lib_file.h"
+#include "file_io.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -72,7 +73,7 @@ TEST_F(FileLib, ModeLetters) {
     for (const auto& c : kModes) {
         SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.mode));
         char letters[4];
-        lib_file::open_mode(c.path, c.mode, letters);
+        file_io::open_mode(c.path, c.mode, letters);
         EXPECT_STREQ(letters, c.letters);
     }
 }
@@ -390,10 +391,10 @@ TEST(FileLibNumbers, RoundTripEveryCountAndOrder) {
                 if (v < lo || v > hi)
                     continue;
                 std::rewind(f);
-                lib_file::write_number(f, static_cast<uint32_t>(v), count, big);
+                file_io::write_number(f, static_cast<uint32_t>(v), count, big);
                 std::rewind(f);
                 int32_t back = 0;
-                ASSERT_TRUE(lib_file::read_number(f, count, big, &back));
+                ASSERT_TRUE(file_io::read_number(f, count, big, &back));
                 EXPECT_EQ(back, v) << count << (big ? " big" : " little");
             }
         }

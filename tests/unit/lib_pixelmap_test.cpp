@@ -187,8 +187,9 @@ TEST_F(PixelMap, MemoryErrorWhileOpeningLosesNothing) {
             lua_pop(s.L, 1);
         }
         lua_gc(s.L, LUA_GCCOLLECT, 0);
-        if (!opened)
+        if (!opened) {
             EXPECT_EQ(surf->locked, 0u) << "a failed open leaves the surface unlocked";
+        }
     }
     EXPECT_TRUE(opened);
     ASSERT_EQ(s.run("m:finish()"), "");

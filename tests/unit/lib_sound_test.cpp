@@ -1,4 +1,4 @@
-#include "lib_sound.h"
+#include "sound.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "lib_sound.h"
 #include "noise.h"
 
 namespace {
@@ -17,15 +18,15 @@ constexpr uint32_t kSeed = 1766265600;
 
 std::vector<int16_t> filled(bool tone) {
     noise::seed(kSeed);
-    std::vector<int16_t> samples(2 * lib_sound::kNoiseFrames);
-    lib_sound::fill_noise_samples(samples.data(), tone);
+    std::vector<int16_t> samples(2 * sound::kNoiseFrames);
+    sound::fill_noise_samples(samples.data(), tone);
     return samples;
 }
 
 // The draws the fill must have used, one per frame.
 std::vector<double> draws() {
     noise::seed(kSeed);
-    std::vector<double> r(lib_sound::kNoiseFrames + 1);
+    std::vector<double> r(sound::kNoiseFrames + 1);
     for (double& x : r)
         x = noise::random();
     return r;
@@ -69,9 +70,9 @@ TEST(NoiseSamples, OneDrawPerFrameLeftEqualsRightWithinBounds) {
         SCOPED_TRACE(variant.tone);
         std::vector<int16_t> samples = filled(variant.tone);
         double next = noise::random();
-        EXPECT_EQ(next, draws()[lib_sound::kNoiseFrames]);
+        EXPECT_EQ(next, draws()[sound::kNoiseFrames]);
         int low = 0, high = 0;
-        for (int i = 0; i < lib_sound::kNoiseFrames; ++i) {
+        for (int i = 0; i < sound::kNoiseFrames; ++i) {
             ASSERT_EQ(samples[2 * i], samples[2 * i + 1]) << "frame " << i;
             low = std::min<int>(low, samples[2 * i]);
             high = std::max<int>(high, samples[2 * i]);
@@ -102,20 +103,20 @@ protected:
         // Never a real device, whatever the runner passes on.
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
-        lib_sound::sound_open();
+        sound::open_device();
         state.emplace();
         L = state->L;
     }
     void TearDown() override {
         state.reset();
-        lib_sound::sound_close();
+        sound::close_device();
         SDL_Quit();
     }
     // Runs the chunk; returns its error message, or "" when it ran.
     std::string run(const char* chunk) { return state->run(chunk); }
     static bool plain(const Mix_Chunk* chunk) {
         const int16_t* samples = reinterpret_cast<const int16_t*>(chunk->abuf);
-        for (int i = 0; i < 2 * lib_sound::kNoiseFrames; ++i)
+        for (int i = 0; i < 2 * sound::kNoiseFrames; ++i)
             if (std::abs(samples[i]) > 16383)
                 return false;
         return true;
@@ -134,10 +135,10 @@ TEST_F(Snd, IsATableOfMusicAndNoise) {
 
 TEST_F(Snd, NoiseStartsOnceKeepsItsVariantAndStopsWithNil) {
     EXPECT_EQ(run("snd.noise(nil)"), "");  // nothing playing: nothing happens
-    EXPECT_EQ(lib_sound::pending_releases(), 0);
+    EXPECT_EQ(sound::pending_releases(), 0);
 
     EXPECT_EQ(run("snd.noise()"), "");  // a missing argument is false: plain noise
-    const Mix_Chunk* first = lib_sound::noise_chunk();
+    const Mix_Chunk* first = sound::noise_chunk();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(plain(first));
     EXPECT_EQ(first->alen, 441000u);
@@ -145,14 +146,14 @@ TEST_F(Snd, NoiseStartsOnceKeepsItsVariantAndStopsWithNil) {
     EXPECT_EQ(Mix_Playing(-1), 1);
 
     EXPECT_EQ(run("snd.noise(true)"), "");
-    EXPECT_EQ(lib_sound::noise_chunk(), first);
+    EXPECT_EQ(sound::noise_chunk(), first);
     EXPECT_TRUE(plain(first));
 
     EXPECT_EQ(run("snd.noise(nil) snd.noise(1)"), "");  // a new one while the old fades
-    const Mix_Chunk* second = lib_sound::noise_chunk();
+    const Mix_Chunk* second = sound::noise_chunk();
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(plain(second));
-    EXPECT_EQ(lib_sound::pending_releases(), 1);
+    EXPECT_EQ(sound::pending_releases(), 1);
     EXPECT_EQ(Mix_Playing(-1), 2);
 }
 
@@ -160,17 +161,17 @@ TEST_F(Snd, StoppedNoiseFadesAndIsReleasedAfterItsDelay) {
     Uint32 before = SDL_GetTicks();
     EXPECT_EQ(run("snd.noise(false) snd.noise(nil)"), "");
     Uint32 after = SDL_GetTicks();
-    EXPECT_EQ(lib_sound::noise_chunk(), nullptr);
-    EXPECT_EQ(lib_sound::pending_releases(), 1);
+    EXPECT_EQ(sound::noise_chunk(), nullptr);
+    EXPECT_EQ(sound::pending_releases(), 1);
     EXPECT_EQ(Mix_Playing(-1), 1);  // fading
-    lib_sound::release_due_noises(before + 1099);
-    EXPECT_EQ(lib_sound::pending_releases(), 1);
+    sound::release_due_noises(before + 1099);
+    EXPECT_EQ(sound::pending_releases(), 1);
     // Nothing but the frame loop releases it, however long it waits.
     SDL_Delay(1200);
-    EXPECT_EQ(lib_sound::pending_releases(), 1);
+    EXPECT_EQ(sound::pending_releases(), 1);
     EXPECT_EQ(Mix_Playing(-1), 0);  // the fade has ended
-    lib_sound::release_due_noises(after + 1100);
-    EXPECT_EQ(lib_sound::pending_releases(), 0);
+    sound::release_due_noises(after + 1100);
+    EXPECT_EQ(sound::pending_releases(), 0);
 }
 
 TEST_F(Snd, NewNoisePlaysWhenEveryChannelHoldsAFadingOne) {
@@ -179,7 +180,7 @@ TEST_F(Snd, NewNoisePlaysWhenEveryChannelHoldsAFadingOne) {
         EXPECT_EQ(run("snd.noise(true) snd.noise(nil)"), "");
     EXPECT_EQ(Mix_Playing(-1), channels);
     EXPECT_EQ(run("snd.noise(false)"), "");
-    const Mix_Chunk* chunk = lib_sound::noise_chunk();
+    const Mix_Chunk* chunk = sound::noise_chunk();
     bool playing = false;
     for (int i = 0; i < channels; ++i)
         playing = playing || (Mix_GetChunk(i) == chunk && Mix_Playing(i));
@@ -190,11 +191,11 @@ TEST_F(Snd, CloseSettlesReleasesStillPending) {
     // Several stopped noises, all still fading; closing releases each once
     // at once (the sanitizer build checks the "once").
     EXPECT_EQ(run("for i = 1, 3 do snd.noise(i == 2) snd.noise(nil) end snd.noise(true)"), "");
-    EXPECT_EQ(lib_sound::pending_releases(), 3);
-    lib_sound::sound_close();
-    EXPECT_EQ(lib_sound::pending_releases(), 0);
-    EXPECT_EQ(lib_sound::noise_chunk(), nullptr);
-    lib_sound::sound_open();  // for TearDown
+    EXPECT_EQ(sound::pending_releases(), 3);
+    sound::close_device();
+    EXPECT_EQ(sound::pending_releases(), 0);
+    EXPECT_EQ(sound::noise_chunk(), nullptr);
+    sound::open_device();  // for TearDown
 }
 
 TEST_F(Snd, MusicArgumentRules) {
@@ -233,7 +234,7 @@ TEST(SoundOpenDeathTest, NoDeviceIsFatal) {
     EXPECT_EXIT(
         {
             setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-            lib_sound::sound_open();
+            sound::open_device();
         },
         ::testing::ExitedWithCode(1), "^Error opening audio: [^\n]*\n$");
 }

@@ -202,8 +202,8 @@ std::string traced(lua_State* L, const char* chunk, int* status, std::string* me
 }  // namespace
 
 TEST(LuaUtil, TracedCallPrintsTheTracebackAndKeepsTheError) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
+    fixture::ScriptState state;
+    lua_State* L = state.L;
     int status = 0;
     std::string message;
     std::string err = traced(L,
@@ -233,12 +233,11 @@ TEST(LuaUtil, TracedCallPrintsTheTracebackAndKeepsTheError) {
     // A call that succeeds prints nothing, not the last call's traceback.
     EXPECT_EQ(traced(L, "local x = 1", &status, &message), "");
     EXPECT_EQ(status, 0);
-    lua_close(L);
 }
 
 TEST(LuaUtil, TracedCallShortensADeepTraceback) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
+    fixture::ScriptState state;
+    lua_State* L = state.L;
     int status = 0;
     std::string message;
     std::string err =
@@ -249,5 +248,4 @@ TEST(LuaUtil, TracedCallShortensADeepTraceback) {
     EXPECT_NE(err.find("\n\t...\n"), std::string::npos) << err;
     EXPECT_NE(err.find("in main chunk\n"), std::string::npos) << err;
     EXPECT_LT(std::count(err.begin(), err.end(), '\n'), 30) << err;
-    lua_close(L);
 }

@@ -5,6 +5,7 @@
 # window is wanted, and the CR of the CR LF line ends dropped from what the
 # helpers read back. Wine does not pass SIGTERM on to the game: a test that
 # needs a normal end quits through the window (Escape) instead.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_SOURCE_DIR/lib.sh"
 
 WINEPREFIX=$(mktemp -d)

@@ -1,6 +1,8 @@
 # The demo saves its high scores on Windows: a round played to its end writes
 # base/scores.dat, and the next start shows that round as the best score.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
+# shellcheck source=tests/e2e/demo_lib.bash
 . "$E2E_DIR/demo_lib.bash"
 
 copy_demo

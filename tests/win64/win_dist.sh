@@ -2,6 +2,7 @@
 # space, in a Wine prefix that has none of the build's files, a run of its
 # starter opens the demo (so every DLL it needs is in the zip); Escape ends
 # it. The texts a player opens have Windows' line ends.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 : "${DIST_ZIP:?set by CTest}"
 [ -f "$DIST_ZIP" ] || fail "no $DIST_ZIP (tools/dist-win64.sh makes it)"

@@ -3,6 +3,7 @@
 # standard error. The box shows the message also where the process has no
 # standard error (a game started from the desktop has none): its size, which
 # follows its text, is the same with the stream closed.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 GAME_EXTRA='local n = 0

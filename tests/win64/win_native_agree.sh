@@ -2,6 +2,7 @@
 # bytes as bmluac for the same sources, each bmlua runs the other's chunks,
 # and numbers print alike (long is 32 bits on Win64 and Microsoft's C runtime
 # formats numbers its own way unless told otherwise).
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 : "${BMLUAC_NATIVE:?set by CTest}" "${BMLUA_NATIVE:?set by CTest}"
 [ -x "$BMLUAC_NATIVE" ] && [ -x "$BMLUA_NATIVE" ] || fail "no native build at $(dirname "$BMLUAC_NATIVE")"

@@ -4,6 +4,7 @@
 # one finds nothing. Links (reparse points) on the way are not followed: a
 # folder linked to one outside the game folder is neither read nor written
 # (Wine shows a Unix link to a folder as one).
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 mkdir -p "$fixture/base/saves" "$fixture/data/maps"

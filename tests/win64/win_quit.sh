@@ -1,6 +1,7 @@
 # On Windows a desktop asks the game to quit through its window (WM_CLOSE, as
 # taskkill without /F sends it), not with a signal: a normal end with status 0
 # that runs the shutdown, so both states' finalisers print.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 GAME_EXTRA='

@@ -3,6 +3,7 @@
 # IO.READ + IO.WRITE opens for reading only, as on Linux, in binary mode for
 # a binary file. print's lines end
 # in CR LF too.
+# shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
 default_config
 mkdir -p "$fixture/base"
