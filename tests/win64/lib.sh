@@ -19,7 +19,18 @@ cleanup() {
   rm -rf "$WINEPREFIX"
 }
 
+# The first program in a new prefix also starts Wine's own services, and they
+# inherit its standard error: a line of Wine's ("wine: ...", such as a crash
+# report of one of those services) is shown in the test's log and left out of
+# what the test compares. A crash of the game itself still shows in $status.
 drop_cr() {
+  if grep -q '^wine: ' "$fixture/.err"; then
+    echo "note: Wine printed: $(grep '^wine: ' "$fixture/.err")" >&2
+    sed -i '/^wine: /d' "$fixture/.err"
+    err=$(cat "$fixture/.err")
+    err_raw=$(cat "$fixture/.err"; echo .)
+    err_raw=${err_raw%.}
+  fi
   out=${out//$'\r'/}
   err=${err//$'\r'/}
   err_raw=${err_raw//$'\r'/}
