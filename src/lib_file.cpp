@@ -77,7 +77,8 @@ int l_exists(lua_State* L) {
 // Also the finaliser, so a save the script never closed is put in place when
 // the file is collected or its state closes; but not after an error has
 // ended the game, which may have stopped the script half-way through, nor
-// when the callback that last wrote it was cut short by the game's end.
+// when the callback that last opened or wrote it was cut short by the
+// game's end.
 int l_close(lua_State* L) {
     FileRecord* rec = check_file(L);
     if (!rec->file)
