@@ -110,6 +110,14 @@ target_compile_options(bmluac PRIVATE ${BM_LUA_WARNINGS})
 # position-independent code for a shared library, whose interposable calls
 # keep gcc from inlining the interpreter's own functions into each other.
 target_compile_options(lua51 PRIVATE -ffp-contract=off $<$<CONFIG:Release>:-O2>)
+# The interpreter loop ends every instruction in a jump of its own (patch
+# 0071); gcc's global common-subexpression elimination and cross-jumping merge
+# those jumps back into one or two shared ones, which the processor predicts
+# as badly as a switch. Measured: 45 jumps instead of 2, and 0.45-0.7x the
+# mispredicted jumps in callgrind's simulation of the benchmark scripts.
+if(CMAKE_C_COMPILER_ID STREQUAL "GNU")
+  set_property(SOURCE "${LUA_DIR}/src/lvm.c" APPEND PROPERTY COMPILE_OPTIONS -fno-gcse -fno-crossjumping)
+endif()
 
 # Profile-guided interpreter (tools/pgo-build.sh): BM_LUA_PROFILE=generate
 # makes an instrumented one that writes its profile to <build>/lua-profile;

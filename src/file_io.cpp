@@ -15,6 +15,10 @@ namespace file_io {
 namespace {
 const char* const kWriteFolder = "base";
 
+uint64_t callback_serial = 0;
+bool callback_running = false;
+uint64_t abandoned_callback = 0;  // 0: none
+
 bool ends_with_ignoring_case(const char* s, size_t len, const char* suffix) {
     size_t n = std::strlen(suffix);
     if (len < n)
@@ -91,6 +95,22 @@ bool close_script_file(OpenFile file, bool keep) {
 }
 
 void discard_unfinished_saves() { game_files::discard_unfinished_saves(kWriteFolder); }
+
+void begin_callback() {
+    ++callback_serial;
+    callback_running = true;
+}
+
+void end_callback() { callback_running = false; }
+
+uint64_t current_callback() { return callback_serial; }
+
+void abandon_unfinished_callback() {
+    if (callback_running)
+        abandoned_callback = callback_serial;
+}
+
+bool save_may_replace(uint64_t touched_in) { return abandoned_callback == 0 || touched_in != abandoned_callback; }
 
 bool read_number(FILE* f, int count, bool big_endian, int32_t* value) {
     unsigned char b[4];

@@ -37,6 +37,19 @@ bool close_script_file(OpenFile file, bool keep);
 // Removes the temporary files that unfinished saves of an earlier run left in base/.
 void discard_unfinished_saves();
 
+// The host's script callbacks, numbered from 1 as they begin (0: before the
+// first). A save remembers the last callback that opened or wrote it.
+void begin_callback();
+void end_callback();  // the callback begun last returned
+uint64_t current_callback();
+// The game is ending: when the callback begun last never returned (a quit
+// request interrupted it, or it failed), the saves it opened or wrote may
+// be cut short half-way, and are no longer put in place.
+void abandon_unfinished_callback();
+// Whether a save last opened or written in callback `touched_in` may still
+// replace its target (as far as the callbacks go).
+bool save_may_replace(uint64_t touched_in);
+
 // Reads a 1-, 2- or 4-byte two's-complement number, most significant byte
 // first when big_endian; false when the file holds fewer bytes.
 bool read_number(FILE* f, int count, bool big_endian, int32_t* value);

@@ -24,6 +24,7 @@ struct FileRecord {
     FILE* file;              // nullptr when opening failed or after close
     game_files::Save* save;  // the save `file` writes, or nullptr for a file opened to read
     bool failed;             // a write failed, so the save must not replace the old file
+    uint64_t touched_in;     // the callback that last opened or wrote the file
     ByteOrder order;         // of the numbers getnum and putnum read and write
 };
 
@@ -55,6 +56,7 @@ int l_open(lua_State* L) {
     rec->file = nullptr;
     rec->save = nullptr;
     rec->failed = false;
+    rec->touched_in = file_io::current_callback();
     rec->order = order;
     luaL_getmetatable(L, kTypeName);
     lua_setmetatable(L, -2);
@@ -74,7 +76,9 @@ int l_exists(lua_State* L) {
 
 // Also the finaliser, so a save the script never closed is put in place when
 // the file is collected or its state closes; but not after an error has
-// ended the game, which may have stopped the script half-way through.
+// ended the game, which may have stopped the script half-way through, nor
+// when the callback that last opened or wrote it was cut short by the
+// game's end.
 int l_close(lua_State* L) {
     FileRecord* rec = check_file(L);
     if (!rec->file)
@@ -82,15 +86,18 @@ int l_close(lua_State* L) {
     file_io::OpenFile opened = {rec->file, rec->save};
     rec->file = nullptr;
     rec->save = nullptr;
-    if (!file_io::close_script_file(opened, !rec->failed && !fatal_error_reported()))
+    bool keep = !rec->failed && !fatal_error_reported() && file_io::save_may_replace(rec->touched_in);
+    if (!file_io::close_script_file(opened, keep))
         return 0;
     lua_pushboolean(L, true);
     return 1;
 }
 
 // Whether n more bytes may be written at the file's position: false once a
-// write has failed, or when the file would grow beyond the cap.
+// write has failed, or when the file would grow beyond the cap. Either way
+// the callback in progress has now touched the file.
 bool may_write(FileRecord* rec, uint64_t n) {
+    rec->touched_in = file_io::current_callback();
     if (rec->failed)
         return false;
     off_t at = ftello(rec->file);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "fatal.h"
+#include "file_io.h"
 #include "lib_file.h"
 #include "lib_input.h"
 #include "lib_net.h"
@@ -72,24 +73,35 @@ void get_field(lua_State* L, int index, const char* field) {
         fatal("%s: %s", state_name(L), lua_util::error_text(L, -1));
 }
 
+// Each callback is marked begun and, when it returns, ended: one that never
+// returns was cut short by the game's end (a quit request or an error), and
+// the saves it was writing are not put in place.
+void call_callback(lua_State* L, int nargs) {
+    if (lua_util::traced_pcall(L, nargs, 0) != 0)
+        fatal("%s: %s", state_name(L), lua_util::error_text(L, -1));
+    file_io::end_callback();
+}
+
 // GAME:<method>(extra arguments above it); GAME at `game`, the extra
 // arguments on top of the stack, which the call consumes.
 void call_method(lua_State* L, int game, const char* method, int extra) {
+    file_io::begin_callback();
     get_field(L, game, method);
     lua_pushvalue(L, game);
     if (extra > 0) {
         lua_insert(L, -2 - extra);
         lua_insert(L, -2 - extra);
     }
-    if (lua_util::traced_pcall(L, 1 + extra, 0) != 0)
-        fatal("%s: %s", state_name(L), lua_util::error_text(L, -1));
+    call_callback(L, 1 + extra);
 }
 
 void run_entry_script(lua_State* L) {
+    file_io::begin_callback();
     lua_pushcfunction(L, l_include);
     lua_pushstring(L, "init.lua");
     if (lua_util::traced_pcall(L, 1, 0) != 0)
         fatal("%s", lua_util::error_text(L, -1));
+    file_io::end_callback();
     lua_settop(L, 0);
 }
 
@@ -229,6 +241,7 @@ int frame_step(lua_State* L) {
             get_field(L, game, "NetRecv");
             int handler = lua_gettop(L);
             for (int i = 1; i <= n; i++) {
+                file_io::begin_callback();
                 lua_pushvalue(L, handler);
                 lua_pushvalue(L, game);
                 lua_rawgeti(L, queue, i);
@@ -240,8 +253,7 @@ int frame_step(lua_State* L) {
                     lua_remove(L, entry);
                     args = 3;
                 }
-                if (lua_util::traced_pcall(L, args, 0) != 0)
-                    fatal("%s: %s", state_name(L), lua_util::error_text(L, -1));
+                call_callback(L, args);
             }
         }
         lua_newtable(L);
@@ -280,6 +292,7 @@ void client_draw() {
 }
 
 void close_script_states() {
+    file_io::abandon_unfinished_callback();
     // Forgotten before closing, so a finaliser that reaches for a state finds none.
     if (lua_State* L = client) {
         client = nullptr;

@@ -1,7 +1,9 @@
 # Quit signals reach a script that never gives control back: SIGTERM, SIGINT,
 # SIGHUP and SIGQUIT interrupt it ("interrupted", as the stock interpreter
 # does for Ctrl-C) and the game ends as for a quit, with status 0 and the
-# files the scripts hold open written out; a second signal ends it at once;
+# files the scripts hold open written out (those that the interrupted
+# callback itself wrote are kept back: see save_interrupted.sh); a second
+# signal ends it at once;
 # SIGPIPE is ignored. Each signal is sent while the script is stuck.
 # shellcheck source=tests/e2e/lib.sh
 . "$E2E_DIR/lib.sh"
@@ -30,9 +32,10 @@ wait_end() {
   err=$(cat "$fixture/.err")
 }
 
-# The marker, a file kept open with unwritten data, then a loop.
-STUCK='local f = io.open("stuck", IO.WRITE) f:close()
-kept = io.open("kept", IO.WRITE) kept:putstr("saved")'
+# A file kept open with unwritten data, written as init.lua runs; in the
+# callback that gets stuck, the marker, then a loop.
+KEPT='if CLIENT then kept = io.open("kept", IO.WRITE) kept:putstr("saved") end'
+STUCK='local f = io.open("stuck", IO.WRITE) f:close()'
 
 stuck_case() {  # NAME SIGNAL
   start_stuck "$1"
@@ -54,25 +57,25 @@ wait_end "endless Config.lua" 5
 for sig in TERM INT HUP QUIT; do
   reset_fixture
   default_config
-  GAME_EXTRA="if SERVER then function GAME:Think() $STUCK while true do end end end" idle_game
+  GAME_EXTRA="$KEPT if SERVER then function GAME:Think() $STUCK while true do end end end" idle_game
   stuck_case "SIG$sig in the server's Think" "$sig"
 done
 
 reset_fixture
 default_config
-GAME_EXTRA="if CLIENT then function GAME:Init() $STUCK
+GAME_EXTRA="$KEPT if CLIENT then function GAME:Init() $STUCK
   while true do pcall(function() while true do end end) end end end" idle_game
 stuck_case "a client Init that catches the interruption" TERM
 
 reset_fixture
 default_config
-GAME_EXTRA="if CLIENT then function GAME:Draw() $STUCK
+GAME_EXTRA="$KEPT if CLIENT then function GAME:Draw() $STUCK
   local co = coroutine.wrap(function() while true do end end) co() end end" idle_game
 stuck_case "a loop in a coroutine of Draw" INT
 
 reset_fixture
 default_config
-GAME_EXTRA="if SERVER then function GAME:NetRecv() $STUCK while true do end end
+GAME_EXTRA="$KEPT if SERVER then function GAME:NetRecv() $STUCK while true do end end
 else function GAME:Think() net.send('x') end end" idle_game
 stuck_case "a loop in NetRecv" TERM
 

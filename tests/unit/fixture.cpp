@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "data_search.h"
+#include "file_io.h"
 #include "gfx.h"
 #include "input.h"
 #include "lib_surface.h"
@@ -21,6 +22,9 @@ void reset_globals() {
     lib_surface::set_high_detail(false);
     data_search::set_high_detail_first(false);
     gfx::set_screen_scale(1);
+    // Saves written from here on belong to a callback that returned.
+    file_io::begin_callback();
+    file_io::end_callback();
 }
 
 TempFolder::TempFolder(const char* work_in) {

@@ -449,6 +449,42 @@ TEST_F(FileLib, ASaveIsSeenOnlyOnceClosed) {
               "");
 }
 
+// The game ends from inside a callback (a quit request interrupted it): the
+// saves that callback opened or wrote are kept back; saves it finished, let
+// go of, or did not touch are put in place.
+TEST_F(FileLib, SavesOfACallbackCutShortAreKeptBack) {
+    for (const char* name : {"cut", "opened", "earlier", "closed", "dropped"})
+        write_file(std::string("base/") + name + ".dat", "old");
+    file_io::begin_callback();
+    EXPECT_EQ(run("earlier = io.open('earlier.dat', IO.WRITE) earlier:putstr('new')"), "");
+    file_io::end_callback();
+    file_io::begin_callback();
+    EXPECT_EQ(run("cut = io.open('cut.dat', IO.WRITE) cut:putstr('half')"
+                  "opened = io.open('opened.dat', IO.WRITE)"
+                  "local c = io.open('closed.dat', IO.WRITE) c:putstr('new') assert(c:close())"
+                  "local d = io.open('dropped.dat', IO.WRITE) d:putstr('new') d = nil collectgarbage()"),
+              "");
+    file_io::abandon_unfinished_callback();
+    EXPECT_EQ(run("cut, opened, earlier = nil"), "");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(read_file("base/cut.dat"), "old");
+    EXPECT_EQ(read_file("base/opened.dat"), "old");
+    EXPECT_EQ(read_file("base/earlier.dat"), "new");
+    EXPECT_EQ(read_file("base/closed.dat"), "new");
+    EXPECT_EQ(read_file("base/dropped.dat"), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator("base"), fs::directory_iterator()), 5);
+}
+
+// A game that ends between callbacks (a quit in the frame loop) keeps every save.
+TEST_F(FileLib, AnEndBetweenCallbacksKeepsEverySave) {
+    file_io::begin_callback();
+    EXPECT_EQ(run("kept = io.open('kept.dat', IO.WRITE) kept:putstr('new')"), "");
+    file_io::end_callback();
+    file_io::abandon_unfinished_callback();
+    EXPECT_EQ(run("kept = nil collectgarbage()"), "");
+    EXPECT_EQ(read_file("base/kept.dat"), "new");
+}
+
 TEST_F(FileLib, FoldersAreNotFiles) {
     fs::create_directories("base/scores.dat");
     write_file("data/scores.dat", "data");

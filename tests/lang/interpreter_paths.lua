@@ -1,0 +1,138 @@
+-- The interpreter loop's short paths (comparisons of two numbers, calls of
+-- Lua functions, returns without upvalues to close) give what the general
+-- paths give: results, metamethods, hooks, errors and their positions.
+dofile("harness.lua")
+
+local nan, inf = 0 / 0, 1 / 0
+local mt = {
+  __lt = function(a, b) return a.v < b.v end,
+  __le = function(a, b) return a.v <= b.v end,
+  __eq = function(a, b) return a.v == b.v end,
+}
+local function box(v) return setmetatable({v = v}, mt) end
+
+cases("compare", {
+  {"lt", function() return 1 < 2 end, true},
+  {"lt equal", function() return 2 < 2 end, false},
+  {"le equal", function() return 2 <= 2 end, true},
+  {"gt through lt", function() return 3 > 2 end, true},
+  {"ge through le", function() return 1 >= 2 end, false},
+  {"constant left", function() local x = 5 return 10 < x end, false},
+  {"constant right", function() local x = 5 return x <= 5 end, true},
+  {"eq", function() local x = 5 return x == 5 end, true},
+  {"ne", function() local x = 5 return x ~= 5.5 end, true},
+  {"zero signs", function() return 0 == -0 and not (0 < -0) and -0 <= 0 end, true},
+  {"nan lt", function() return nan < nan or nan < 1 or 1 < nan end, false},
+  {"nan le", function() return nan <= nan or nan <= 1 or 1 <= nan end, false},
+  {"nan eq", function() return nan == nan end, false},
+  {"nan ne", function() return nan ~= nan end, true},
+  {"not nan ge", function() return not (nan >= 1) end, true},
+  {"infinities", function() return -inf < inf and inf <= inf and inf == inf end, true},
+  {"strings", function() return "a" < "b" and "b" <= "b" and "a" == "a" end, true},
+  {"string and number ne", function() return "1" == 1 end, false},
+  {"metamethod lt", function() return box(1) < box(2) end, true},
+  {"metamethod le", function() return box(3) <= box(2) end, false},
+  {"metamethod eq", function() return box(1) == box(1) end, true},
+  {"number with string", function() return 1 < "2" end, "error: src:1: attempt to compare number with string"},
+  {"nil with number", function() return nil <= 1 end, "error: src:1: attempt to compare nil with number"},
+  {"table with number", function() return {} < 1 end, "error: src:1: attempt to compare table with number"},
+}, function(row)
+  -- the position of an error is written "src:1" whatever line raised it
+  local ok, v = pcall(row[2])
+  if ok then return v end
+  return "error: " .. v:gsub("^[^:]*:%d+:", "src:1:")
+end)
+
+cases("loop compare", {
+  {"count below", "local n = 0 for i = 1, 100 do if i < 50 then n = n + 1 end end return n", 49},
+  {"count at most", "local n = 0 for i = 1, 100 do if i <= 50 then n = n + 1 end end return n", 50},
+  {"count equal", "local n = 0 for i = 1, 100 do if i % 10 == 0 then n = n + 1 end end return n", 10},
+  {"while", "local i = 0 while i < 1000 do i = i + 3 end return i", 1002},
+  {"error line", "local x = 1\nlocal y = {}\nreturn x < y", "error: src:3: attempt to compare number with table"},
+}, function(row) return run(row[2]) end)
+
+local function sum(a, b, c) local d, e return (a or 0) + (b or 0) + (c or 0), d, e end
+local function deep(n) if n == 0 then return 0 end return 1 + deep(n - 1) end
+local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
+local callable = setmetatable({}, {__call = function(self, x) return x * 2 end})
+
+cases("call", {
+  {"extra arguments dropped", function() return sum(1, 2, 3, 4, 5) end, 6},
+  {"missing arguments nil", function() return sum(1) end, 1},
+  {"locals start nil", function() local _, d, e = sum(1, 2) return d == nil and e == nil end, true},
+  {"results counted", function() return select("#", sum(1, 2, 3)) end, 3},
+  {"recursion", function() return fib(20) end, 6765},
+  {"deep recursion", function() return deep(10000) end, 10000},
+  {"vararg callee", function() return (function(...) return select("#", ...) end)(1, nil, 3) end, 3},
+  {"callable table", function() return callable(21) end, 42},
+  {"not callable", function() local x = 1 return x(2) end, "error: attempt to call local 'x' (a number value)"},
+  {"stack overflow", function()
+    local function down() return 1 + down() end
+    local ok, err = pcall(down)
+    return not ok and err:find("stack overflow", 1, true) ~= nil
+  end, true},
+  {"error position in callee", function()
+    local f = loadstring("local function g(x)\n  return x + nil\nend\nreturn g(1)", "=src")
+    local ok, err = pcall(f)
+    return err
+  end, "src:2: attempt to perform arithmetic on a nil value"},
+  {"traceback through calls", function()
+    local f = loadstring("local function g() return debug.traceback() end\n" ..
+                         "local function h() local t = g() return t end\nreturn h()", "=src")
+    local t = f()
+    return t:find("src:1: in function 'g'", 1, true) ~= nil and t:find("src:2:", 1, true) ~= nil
+  end, true},
+}, function(row)
+  local ok, v = pcall(row[2])
+  if ok then return v end
+  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
+end)
+
+do  -- call, return and line hooks see every Lua call as before
+  local counts = {call = 0, ["return"] = 0, ["tail return"] = 0}
+  debug.sethook(function(event) counts[event] = (counts[event] or 0) + 1 end, "cr")
+  fib(10)
+  debug.sethook()
+  -- fib(10) makes 177 calls; sethook's own return and the call of sethook
+  -- that ends the hook are counted too
+  check("call hook sees each call", counts.call, 177 + 1)
+  check("return hook sees each return", counts["return"], 177 + 1)
+
+  local lines = {}
+  local f = loadstring("local function g(x)\n  return x + 1\nend\nlocal y = g(1)\nreturn g(y)", "=src")
+  debug.sethook(function(_, line)
+    if debug.getinfo(2, "S").source == "=src" then lines[#lines + 1] = line end
+  end, "l")
+  f()
+  debug.sethook()
+  check("line hook through calls", list(lines), "3,4,2,5,2")
+end
+
+do  -- returns close the upvalues of their own frame only
+  local function make(n)
+    local fs = {}
+    for i = 1, n do fs[i] = function() return i end end
+    return fs
+  end
+  local fs = make(3)
+  check("each loop closure keeps its own value", fs[1]() + fs[2]() * 10 + fs[3]() * 100, 321)
+  local function counter()
+    local c = 0
+    return function() c = c + 1 return c end
+  end
+  local a, b = counter(), counter()
+  a() a()
+  check("closed upvalues are separate", a() * 10 + b(), 31)
+  local outer = 0
+  local function bump() outer = outer + 1 end  -- an open upvalue outside the callee
+  for _ = 1, 5 do bump() end
+  check("open upvalue of the caller stays shared", outer, 5)
+  local function rec(n)  -- a recursive local function keeps its own upvalue open
+    if n == 0 then return function() return n end end
+    local r = rec(n - 1)
+    return r
+  end
+  check("closure from a deep frame", rec(5)(), 0)
+end
+
+finish()
