@@ -1,6 +1,7 @@
 // The per-frame full collection of the two script states: builds the same
 // live heap (collect_heap.lua) in two states, frame by frame in turn, and
-// times collecting both, the client then the server, as the frame loop does.
+// times collecting both, the client then the server, as the frame loop does:
+// each timed collection follows a frame of play (churn) in both states.
 //   bench_collect HEAP_SCRIPT MB [ROUNDS] [--malloc]
 // Built by CMake against the runtime's interpreter, whose states allocate
 // from their own mimalloc heaps (--malloc: the C library's allocator, as
@@ -78,6 +79,10 @@ int main(int argc, char** argv) {
         }
     std::vector<double> times;
     for (int r = 0; r < rounds; ++r) {
+        for (lua_State* L : states) {
+            lua_getglobal(L, "churn");
+            lua_call(L, 0, 0);
+        }
         auto start = std::chrono::steady_clock::now();
         for (lua_State* L : states)
             lua_gc(L, LUA_GCCOLLECT, 0);

@@ -48,6 +48,88 @@ cases("full collection", {
   { "with the collector stopped", function() collectgarbage("stop") end, expected },
 }, function(row) local r = scenario(row[2]) collectgarbage("restart") return r end)
 
+-- Play that scatters the collector's list in memory (objects replaced at
+-- random among garbage, as a game does) makes a full collection relink the
+-- list in address order; after that the finalisers still run newest first,
+-- weak tables lose exactly their dead entries and the live objects keep
+-- their contents. Returns what differed, or "ok".
+local function after_scattering(rounds, size)
+  collectgarbage("collect")
+  local seed = 7
+  local function random(k)
+    seed = (seed * 1103515245 + 12345) % 2147483648
+    return seed % k + 1
+  end
+  local function object(v)
+    if v % 3 == 0 then return function() return v end end
+    if v % 3 == 1 then return { v, "v" .. v } end
+    return { v = v }
+  end
+  local function value(o)
+    if type(o) == "function" then return o() end
+    return o[1] or o.v
+  end
+  local live, want = {}, {}
+  local weak_keys = setmetatable({}, { __mode = "k" })
+  local weak_values = setmetatable({}, { __mode = "v" })
+  for i = 1, size do
+    want[i] = i
+    live[i] = object(i)
+  end
+  local made, kept, wrong = 0, {}, {}
+  for round = 1, rounds do
+    order = {}
+    for k = 1, size / 2 do
+      local i, v = random(size), random(1000000)
+      live[i], want[i] = object(v), v
+      local garbage = { object(v + 1), tostring(v) }
+      weak_keys[garbage] = true
+      weak_values[k] = garbage
+    end
+    for i = 1, size do weak_keys[live[i]] = i end
+    -- The proxies of the round before die now, with every other new one.
+    local dead, new_kept = {}, {}
+    for _, p in ipairs(kept) do dead[#dead + 1] = p end
+    for k = 1, 20 do
+      made = made + 1
+      local name = "p" .. made
+      if k % 2 == 0 then new_kept[#new_kept + 1] = { proxy(name), made, name }
+      else proxy(name) dead[#dead + 1] = { nil, made, name } end
+    end
+    kept = new_kept
+    table.sort(dead, function(a, b) return a[2] > b[2] end)
+    local names = {}
+    for i, d in ipairs(dead) do names[i] = d[3] end
+    dead = nil
+    collectgarbage("collect")
+    if table.concat(order, " ") ~= table.concat(names, " ") then
+      wrong[#wrong + 1] = "finalisers of round " .. round .. ": " .. table.concat(order, " ")
+    end
+    local keys, values = 0, 0
+    for k, i in pairs(weak_keys) do
+      keys = keys + 1
+      if live[i] ~= k then wrong[#wrong + 1] = "weak key " .. tostring(i) end
+    end
+    for _ in pairs(weak_values) do values = values + 1 end
+    if keys ~= size or values ~= 0 then
+      wrong[#wrong + 1] = "weak entries of round " .. round .. ": " .. keys .. " " .. values
+    end
+  end
+  for i = 1, size do
+    if value(live[i]) ~= want[i] then wrong[#wrong + 1] = "live " .. i end
+  end
+  local before = collectgarbage("count")
+  collectgarbage("collect")
+  if collectgarbage("count") > before then wrong[#wrong + 1] = "count grew" end
+  return #wrong == 0 and "ok" or table.concat(wrong, "; ")
+end
+
+cases("full collection after play scattered the heap", {
+  { "one round", 1, 20000, "ok" },
+  { "a few rounds", 4, 20000, "ok" },
+  { "many small rounds", 30, 2000, "ok" },
+}, function(row) return after_scattering(row[2], row[3]) end)
+
 -- The interpreter's own count never drifts over repeated collections.
 for i = 1, 3 do collectgarbage("collect") end
 local first = collectgarbage("count")
