@@ -1,7 +1,7 @@
--- The interpreter loop's short paths (comparisons of two numbers, reads of
--- tables, calls of Lua functions, returns without upvalues to close) give
--- what the general paths give: results, metamethods, hooks, errors and their
--- positions.
+-- The interpreter loop's short paths (comparisons of two numbers, reads and
+-- writes of tables, calls of Lua functions, returns without upvalues to close)
+-- give what the general paths give: results, metamethods, hooks, errors and
+-- their positions.
 dofile("harness.lua")
 
 local nan, inf = 0 / 0, 1 / 0
@@ -79,6 +79,45 @@ cases("read", {
     local ok, err = pcall(loadstring("local t = {}\n\nreturn t.a.b", "=src"))
     return err
   end, "src:3: attempt to index field 'a' (a nil value)"},
+}, function(row)
+  local ok, v = pcall(row[2])
+  if ok then return v end
+  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
+end)
+
+cases("write", {
+  {"new key", function() local t = {} t.x = 1 return t.x end, 1},
+  {"present key", function() local t = {x = 1} t.x = 2 return t.x end, 2},
+  {"array grows", function() local t = {} for i = 1, 100 do t[i] = i end return #t + t[100] end, 200},
+  {"float key of a whole number", function() local t = {} t[3.0] = "c" return t[3] end, "c"},
+  {"removal", function() local t = {x = 1} t.x = nil return next(t) == nil end, true},
+  {"__newindex on a new key", function()
+    local seen
+    local t = setmetatable({}, {__newindex = function(_, k, v) seen = k .. "=" .. v end})
+    t.a = 1
+    return seen .. " " .. tostring(rawget(t, "a"))
+  end, "a=1 nil"},
+  {"__usedindex on a present key", function()
+    local seen
+    local t = setmetatable({a = 0}, {__usedindex = function(_, k, v) seen = k .. "=" .. v end})
+    t.a = 1
+    return seen .. " " .. rawget(t, "a")
+  end, "a=1 0"},
+  {"metatable set later", function()
+    local t = {}
+    t.a = 1
+    setmetatable(t, {__newindex = function() error("caught", 0) end})
+    t.a = 2
+    local ok, err = pcall(function() t.b = 3 end)
+    return t.a .. " " .. err
+  end, "2 caught"},
+  {"nil key", function() local t, k = {} t[k] = 1 end, "error: table index is nil"},
+  {"nan key", function() local t = {} t[0 / 0] = 1 end, "error: table index is NaN"},
+  {"index a nil", function() local x x.y = 1 end, "error: attempt to index local 'x' (a nil value)"},
+  {"error line", function()
+    local ok, err = pcall(loadstring("local t = {}\nlocal k\nt[k] = 1", "=src"))
+    return err
+  end, "src:3: table index is nil"},
 }, function(row)
   local ok, v = pcall(row[2])
   if ok then return v end
