@@ -20,7 +20,6 @@ const char kCutMark[] = "\n...";
 
 bool shutting_down = false;
 bool failed_in_shutdown = false;
-bool box_shown_in_shutdown = false;
 lua_State* closing_state = nullptr;
 // Static, so that nothing with a destructor lives in fatal's frame when it
 // unwinds into a closing state.
@@ -55,29 +54,32 @@ void fatal(const char* format, ...) {
     // A script interrupted by a quit request ends as the quit does.
     if (!shutting_down && quit_signal::requested())
         std::exit(0);
-    if (!shutting_down)
+    // The first error of the game's end is its report: the one that ended
+    // the game, or the first while the states close. What fails after it is
+    // most often its consequence, and the box and the last line of standard
+    // error keep showing the same message.
+    bool first = !error_reported && !failed_in_shutdown;
+    if (shutting_down)
+        failed_in_shutdown = true;
+    else
         error_reported = true;
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);  // the list is consumed by the first formatting
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fflush(stderr);
-    format_box_text(format, again);
-    va_end(again);
-    leave_fullscreen();
-    if (!shutting_down) {
+    if (first) {
+        va_list args;
+        va_start(args, format);
+        va_list again;
+        va_copy(again, args);  // the list is consumed by the first formatting
+        std::vfprintf(stderr, format, args);
+        va_end(args);
+        std::fflush(stderr);
+        format_box_text(format, again);
+        va_end(again);
+        leave_fullscreen();
         show_error_box("Error", box_text);
-        std::exit(1);
     }
+    if (!shutting_down)
+        std::exit(1);
     // Already exiting: a second exit would be undefined. The closing goes on
     // after the failed finaliser, and the shutdown ends with status 1.
-    failed_in_shutdown = true;
-    if (!box_shown_in_shutdown) {
-        box_shown_in_shutdown = true;
-        show_error_box("Error", box_text);
-    }
     if (lua_State* L = closing_state) {
         lua_pushliteral(L, "fatal error while closing");
         lua_error(L);

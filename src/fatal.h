@@ -9,9 +9,11 @@
 [[noreturn]] void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Called by the shutdown routine: from then on the process is already
-// exiting, so fatal reports its message and, when it comes from a finaliser of
-// the state being closed (see fatal_closing_state), unwinds into that state's
-// closing, which goes on; otherwise it flushes the streams and ends at once.
+// exiting, so fatal reports its message (only when no error was reported
+// before: the first error of the game's end is the one shown) and, when it
+// comes from a finaliser of the state being closed (see
+// fatal_closing_state), unwinds into that state's closing, which goes on;
+// otherwise it flushes the streams and ends at once.
 void fatal_exit_started();
 // The state whose lua_close is running (nullptr when none).
 void fatal_closing_state(lua_State* L);

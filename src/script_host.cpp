@@ -184,12 +184,22 @@ const LibrarySpec kLibraries[] = {
     {"PixelMap", lib_pixelmap::open, kClient},
     {"snd", lib_sound::open, kClient},
 };
+
+// lua_close calls this after each finaliser that raised an error while the
+// state closes (the error value at index 1), then runs the rest. fatal
+// reports only the first error of the game's end (the unwinding of one comes
+// back here too) and unwinds back into the closing, which goes on.
+int report_close_error(lua_State* L, const char* name) { fatal("%s: %s", name, lua_util::error_text(L, 1)); }
+
+int report_client_close_error(lua_State* L) { return report_close_error(L, "Client"); }
+int report_server_close_error(lua_State* L) { return report_close_error(L, "Server"); }
 }  // namespace
 
 lua_State* open_script_state(Role role) {
     lua_State* L = script_memory::open_state(script_memory::configured_ceiling());
     if (!L)
         fatal("%s", "Not enough memory for a script state");
+    lua_atcloseerror(L, role == Role::client ? report_client_close_error : report_server_close_error);
     open_libraries(L, role);
     quit_signal::watch(L);
     return L;

@@ -47,3 +47,23 @@ finish "A click on OK"
 run_until_box
 xdotool key Escape
 finish Escape
+
+# A finaliser's error while the states close (here after Escape ends the
+# game) opens the box as well, and the box waits for its OK.
+reset_fixture
+default_config
+GAME_EXTRA='if CLIENT then
+  KEEP = newproxy(true)
+  getmetatable(KEEP).__gc = function() error("the bridge fell at the end", 0) end
+end' idle_game
+start_game
+win=$(wait_window Fixture) || fail "no game window"
+xdotool windowfocus --sync "$win"
+xdotool key --window "$win" Escape
+wait_window Error >/dev/null || fail "no box for the error at close"
+sleep 0.5
+kill -0 "$game_pid" 2>/dev/null || fail "the process did not wait for the box of the error at close"
+xdotool key Return
+wait_game 10 "the error at close (closing the box)"
+expect_status 1
+expect_err_raw "Client: the bridge fell at the end"

@@ -1,6 +1,7 @@
--- The interpreter loop's short paths (comparisons of two numbers, calls of
--- Lua functions, returns without upvalues to close) give what the general
--- paths give: results, metamethods, hooks, errors and their positions.
+-- The interpreter loop's short paths (comparisons of two numbers, reads and
+-- writes of tables, calls of Lua functions, returns without upvalues to close)
+-- give what the general paths give: results, metamethods, hooks, errors and
+-- their positions.
 dofile("harness.lua")
 
 local nan, inf = 0 / 0, 1 / 0
@@ -50,6 +51,78 @@ cases("loop compare", {
   {"while", "local i = 0 while i < 1000 do i = i + 3 end return i", 1002},
   {"error line", "local x = 1\nlocal y = {}\nreturn x < y", "error: src:3: attempt to compare number with table"},
 }, function(row) return run(row[2]) end)
+
+local base = {inherited = "from base", shadowed = "base"}
+local derived = setmetatable({shadowed = "own", falsy = false}, {__index = base})
+local computed = setmetatable({}, {__index = function(t, k) return "computed " .. tostring(k) end})
+local env = setmetatable({}, {__index = function(t, k) return "global " .. k end})
+local function in_env(src) local f = loadstring(src, "=src") setfenv(f, env) return f() end
+
+cases("read", {
+  {"array part", function() local t = {10, 20, 30} return t[2] end, 20},
+  {"float key of a whole number", function() local t = {10, 20} return t[2.0] end, 20},
+  {"negative zero key", function() local t = {[0] = "zero"} return t[-0] end, "zero"},
+  {"nan key", function() local t = {} return t[0 / 0] == nil end, true},
+  {"string key", function() local t = {x = 1} return t.x end, 1},
+  {"absent key, no metatable", function() return ({}).x == nil end, true},
+  {"absent key, metatable without __index", function() return setmetatable({}, {}).x == nil end, true},
+  {"own field before __index", function() return derived.shadowed end, "own"},
+  {"false is a value", function() return derived.falsy end, false},
+  {"__index table", function() return derived.inherited end, "from base"},
+  {"__index function", function() return computed[7] end, "computed 7"},
+  {"string methods", function() local s = "abc" return s.upper(s) end, "ABC"},
+  {"global", function() return in_env("return absent") end, "global absent"},
+  {"global set in the environment", function() env.present = 1 return in_env("return present") end, 1},
+  {"index a nil", function() local x return x.y end, "error: attempt to index local 'x' (a nil value)"},
+  {"index a number", function() local x = 1 return x[1] end, "error: attempt to index local 'x' (a number value)"},
+  {"error line", function()
+    local ok, err = pcall(loadstring("local t = {}\n\nreturn t.a.b", "=src"))
+    return err
+  end, "src:3: attempt to index field 'a' (a nil value)"},
+}, function(row)
+  local ok, v = pcall(row[2])
+  if ok then return v end
+  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
+end)
+
+cases("write", {
+  {"new key", function() local t = {} t.x = 1 return t.x end, 1},
+  {"present key", function() local t = {x = 1} t.x = 2 return t.x end, 2},
+  {"array grows", function() local t = {} for i = 1, 100 do t[i] = i end return #t + t[100] end, 200},
+  {"float key of a whole number", function() local t = {} t[3.0] = "c" return t[3] end, "c"},
+  {"removal", function() local t = {x = 1} t.x = nil return next(t) == nil end, true},
+  {"__newindex on a new key", function()
+    local seen
+    local t = setmetatable({}, {__newindex = function(_, k, v) seen = k .. "=" .. v end})
+    t.a = 1
+    return seen .. " " .. tostring(rawget(t, "a"))
+  end, "a=1 nil"},
+  {"__usedindex on a present key", function()
+    local seen
+    local t = setmetatable({a = 0}, {__usedindex = function(_, k, v) seen = k .. "=" .. v end})
+    t.a = 1
+    return seen .. " " .. rawget(t, "a")
+  end, "a=1 0"},
+  {"metatable set later", function()
+    local t = {}
+    t.a = 1
+    setmetatable(t, {__newindex = function() error("caught", 0) end})
+    t.a = 2
+    local ok, err = pcall(function() t.b = 3 end)
+    return t.a .. " " .. err
+  end, "2 caught"},
+  {"nil key", function() local t, k = {} t[k] = 1 end, "error: table index is nil"},
+  {"nan key", function() local t = {} t[0 / 0] = 1 end, "error: table index is NaN"},
+  {"index a nil", function() local x x.y = 1 end, "error: attempt to index local 'x' (a nil value)"},
+  {"error line", function()
+    local ok, err = pcall(loadstring("local t = {}\nlocal k\nt[k] = 1", "=src"))
+    return err
+  end, "src:3: table index is nil"},
+}, function(row)
+  local ok, v = pcall(row[2])
+  if ok then return v end
+  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
+end)
 
 local function sum(a, b, c) local d, e return (a or 0) + (b or 0) + (c or 0), d, e end
 local function deep(n) if n == 0 then return 0 end return 1 + deep(n - 1) end
