@@ -1,5 +1,6 @@
 #include "lua_util.h"
 
+#include "fatal.h"
 #include "quit_signal.h"
 
 #include <cmath>
@@ -127,8 +128,9 @@ int traced_pcall(lua_State* L, int nargs, int nresults) {
     lua_insert(L, handler);
     int status = lua_pcall(L, nargs, nresults, handler);
     lua_remove(L, handler);
-    // A script interrupted by a quit request ends quietly, as the quit does.
-    if (status != 0 && !quit_signal::requested()) {
+    // A script interrupted by a quit request ends quietly, as the quit does;
+    // after the first error of the game's end, fatal reports no other.
+    if (status != 0 && !quit_signal::requested() && !fatal_error_reported() && !fatal_failed_in_shutdown()) {
         // A memory error runs no handler, so there may be no traceback.
         lua_getfield(L, LUA_REGISTRYINDEX, kTracebackKey);
         if (const char* traceback = lua_tostring(L, -1))

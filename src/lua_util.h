@@ -47,7 +47,8 @@ const char* error_text(lua_State* L, int index);
 
 // lua_pcall with a message handler that keeps the stack traceback of the
 // error. On an error the traceback goes to standard error (for the fatal
-// report that follows, whose message is the last line) and the error value,
+// report that follows, whose message is the last line; not once fatal has
+// reported an error, after which it reports no other) and the error value,
 // unchanged, is left on the stack as lua_pcall leaves it.
 int traced_pcall(lua_State* L, int nargs, int nresults);
 }  // namespace lua_util

@@ -1,6 +1,9 @@
 #include "script_host.h"
 
 #include <SDL.h>
+extern "C" {
+#include <lclose.h>
+}
 
 #include "fatal.h"
 #include "file_io.h"

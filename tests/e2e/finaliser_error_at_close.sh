@@ -69,16 +69,19 @@ if [ -z "${E2E_NO_SIGNALS:-}" ]; then
 fi
 
 # The game already ended with another fatal error: that one is what is
-# reported, and the error at close adds nothing.
+# reported, with its traceback, and the errors at close (one raised by the
+# finaliser, one by a file it includes) add nothing.
 reset_fixture
 default_config
+write data/broken.lua <<<'local x = nil; x.y = 1'
 GAME_EXTRA="
 if SERVER then function GAME:Think() error('late', 0) end end
-$(at_close CLIENT KEEP 'print("client closed") error("boom at close")')" idle_game
+$(at_close CLIENT A 'print("A") error("boom at close")')$(at_close CLIENT B 'print("B") include("broken.lua")')" idle_game
 run_headless 10
 expect_status 1
 split_traceback
-[ -n "$traceback" ] || fail "after a fatal error: no traceback of the first error; stderr [$err_raw]"
+[ "$traceback" = $'stack traceback:\n\t[C]: in function \'error\'\n\tdata/init.lua:7: in function <data/init.lua:7>' ] ||
+  fail "after a fatal error: stderr [$err_raw]"
 [ "$message" = "Server: late" ] || fail "after a fatal error: message was [$message]; stderr [$err_raw]"
-[ "$out" = "client closed" ] || fail "after a fatal error: the client's finaliser did not run: stdout [$out]"
+[ "$(sort <<<"$out")" = $'A\nB' ] || fail "after a fatal error: the client's finalisers did not run: stdout [$out]"
 echo ok

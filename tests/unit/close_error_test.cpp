@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
+extern "C" {
+#include <lclose.h>
+}
 
 namespace {
 
