@@ -6,11 +6,18 @@ alike. Prints the median CPU time (user + system) of each script and
 interpreter, its ratio to stock 5.1.5 (general scripts) or Lua 5.4 and 5.3
 (bitwise scripts), and the geometric means. Checksums must agree.
 
-  bench/lang/compare.py BMLUA STOCK_LUA [ROUNDS]
+  bench/lang/compare.py BMLUA STOCK_LUA [ROUNDS] [NAME=BMLUA ...]
+
+Each NAME=BMLUA adds another build of bmlua (say, the profile-guided one)
+to the same rounds, with its own ratios. With IR=1 in the environment it
+also counts each build's and the peers' instructions with callgrind
+(deterministic, unlike the times) and prints their ratios.
 """
+import concurrent.futures
 import math
 import os
 import random
+import re
 import resource
 import shutil
 import statistics
@@ -18,8 +25,10 @@ import subprocess
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-bmlua, stock = sys.argv[1], sys.argv[2]
-rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 11
+stock = sys.argv[2]
+builds = [("bmlua", sys.argv[1])] + [tuple(a.split("=", 1)) for a in sys.argv[3:] if "=" in a]
+plain = [a for a in sys.argv[3:] if "=" not in a]
+rounds = int(plain[0]) if plain else 11
 
 
 def script(kind, name, variant=""):
@@ -30,13 +39,15 @@ general = sorted(f[:-4] for f in os.listdir(os.path.join(here, "general")) if f.
 bitwise = sorted(f[:-4] for f in os.listdir(os.path.join(here, "bitwise")) if f.count(".") == 1)
 runs = {}  # (interpreter, script) -> command
 for g in general:
-    runs[("bmlua", g)] = [bmlua, script("general", g)]
+    for name, path in builds:
+        runs[(name, g)] = [path, script("general", g)]
     runs[("stock 5.1.5", g)] = [stock, script("general", g)]
     for name, cmd in (("lua5.4", ["lua5.4"]), ("luajit -joff", ["luajit", "-joff"])):
         if shutil.which(cmd[0]):
             runs[(name, g)] = cmd + [script("general", g)]
 for b in bitwise:
-    runs[("bmlua", b)] = [bmlua, script("bitwise", b)]
+    for name, path in builds:
+        runs[(name, b)] = [path, script("bitwise", b)]
     for name, cmd, variant in (("lua5.3", ["lua5.3"], ".53"), ("lua5.4", ["lua5.4"], ".53"),
                                ("luajit -joff", ["luajit", "-joff"], ".bitop")):
         if shutil.which(cmd[0]):
@@ -62,28 +73,39 @@ for _ in range(rounds):
 median = {key: statistics.median(v) * 1000 for key, v in times.items()}
 
 
-def table(title, scripts, peers, base):
-    names = [p for p in peers if (p, scripts[0]) in median]
+def table(title, scripts, peers, base, value, unit):
+    names = [n for n, _ in builds] + [p for p in peers if (p, scripts[0]) in runs]
+    ratios = [(n, b) for n, _ in builds for b in base if b in names]
     print("\n" + title)
-    print("| script | " + " | ".join("ms " + n for n in names) + " | " +
-          " | ".join("bmlua / " + b for b in base if b in names) + " |")
-    print("|---" * (1 + len(names) + len([b for b in base if b in names])) + "|")
-    logs = {b: [] for b in base}
+    print("| script | " + " | ".join(unit + " " + n for n in names) + " | " +
+          " | ".join("%s / %s" % r for r in ratios) + " |")
+    print("|---" * (1 + len(names) + len(ratios)) + "|")
+    logs = {r: [] for r in ratios}
     for s in scripts:
-        cells = ["%.0f" % median[(n, s)] for n in names]
-        ratios = []
-        for b in base:
-            if b in names:
-                r = median[("bmlua", s)] / median[(b, s)]
-                logs[b].append(math.log(r))
-                ratios.append("%.2f" % r)
-        print("| %s | %s | %s |" % (s, " | ".join(cells), " | ".join(ratios)))
+        cells = ["%.0f" % value[(n, s)] for n in names]
+        for n, b in ratios:
+            logs[(n, b)].append(math.log(value[(n, s)] / value[(b, s)]))
+        print("| %s | %s | %s |" % (s, " | ".join(cells),
+                                    " | ".join("%.3f" % math.exp(logs[r][-1]) for r in ratios)))
     print("| geomean | " + " | ".join("" for _ in names) + " | " +
-          " | ".join("%.3f" % math.exp(sum(logs[b]) / len(logs[b])) for b in base if b in names) + " |")
+          " | ".join("%.3f" % math.exp(sum(logs[r]) / len(logs[r])) for r in ratios) + " |")
 
 
+def instructions(cmd):
+    err = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + cmd,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True).stderr
+    return float(re.search(r"refs:\s*([\d,]+)", err).group(1).replace(",", ""))
+
+
+general_peers = ["stock 5.1.5", "lua5.4", "luajit -joff"]
+bitwise_peers = ["lua5.3", "lua5.4", "luajit -joff"]
 print("%d interleaved rounds; median CPU ms" % rounds)
-table("General scripts", general, ["bmlua", "stock 5.1.5", "lua5.4", "luajit -joff"],
-      ["stock 5.1.5", "lua5.4", "luajit -joff"])
+table("General scripts", general, general_peers, general_peers, median, "ms")
 table("Bitwise scripts (bmlua's operators; 5.3 and 5.4 their own; LuaJIT bit.*)", bitwise,
-      ["bmlua", "lua5.3", "lua5.4", "luajit -joff"], ["lua5.3", "lua5.4", "luajit -joff"])
+      bitwise_peers, bitwise_peers, median, "ms")
+if os.environ.get("IR") == "1":
+    counted = [k for k in runs if k[0] in ("stock 5.1.5", "lua5.3") or k[0] in dict(builds)]
+    with concurrent.futures.ThreadPoolExecutor(int(os.environ.get("JOBS", "6"))) as pool:
+        ir = dict(zip(counted, pool.map(lambda k: instructions(runs[k]), counted)))
+    table("Instructions (callgrind Ir), general scripts", general, ["stock 5.1.5"], ["stock 5.1.5"], ir, "Ir")
+    table("Instructions (callgrind Ir), bitwise scripts", bitwise, ["lua5.3"], ["lua5.3"], ir, "Ir")
