@@ -1,8 +1,8 @@
 // quit_signal.h: quit requests that arrive while a script may be running.
-// A termination signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) or the window's
-// close button interrupts the running script with the error "interrupted",
-// as the stock interpreter does for Ctrl-C, and the game ends as for a quit;
-// a second signal ends the process at once.
+// A termination signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1) or the
+// window's close button interrupts the running script with the error
+// "interrupted", as the stock interpreter does for Ctrl-C, and the game ends
+// as for a quit; a second signal ends the process at once.
 #pragma once
 #include <lua.hpp>
 

@@ -1,6 +1,6 @@
 # Quit signals reach a script that never gives control back: SIGTERM, SIGINT,
-# SIGHUP and SIGQUIT interrupt it ("interrupted", as the stock interpreter
-# does for Ctrl-C) and the game ends as for a quit, with status 0 and the
+# SIGHUP, SIGQUIT and SIGUSR1 interrupt it ("interrupted", as the stock
+# interpreter does for Ctrl-C) and the game ends as for a quit, with status 0 and the
 # files the scripts hold open written out (those that the interrupted
 # callback itself wrote are kept back: see save_interrupted.sh); a second
 # signal ends it at once;
@@ -54,7 +54,7 @@ kill -TERM "$game_pid"
 wait_end "endless Config.lua" 5
 [ "$status" -eq 0 ] || fail "endless Config.lua: status $status; stderr [$err]"
 
-for sig in TERM INT HUP QUIT; do
+for sig in TERM INT HUP QUIT USR1; do
   reset_fixture
   default_config
   GAME_EXTRA="$KEPT if SERVER then function GAME:Think() $STUCK while true do end end end" idle_game
