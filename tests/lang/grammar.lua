@@ -71,6 +71,15 @@ cases("break", {
       if j == 2 then break 2 end end end
     local a, b, c, d, e = 0, 0, 0, 0, 0
     return list({t[1](), t[2]()})]], "11,12"},
+  -- a local of the outer loop, captured in an earlier pass of the inner one
+  -- after the break in the text, is closed too
+  {"closes locals captured later in the text", [[local t = {}
+    for i = 1, 3 do local a = i
+      for j = 1, 3 do if j == 2 then break 2 end t[#t+1] = function() return a end end end
+    local p, q, r, s, u, v, w = 5, 5, 5, 5, 5, 5, 5
+    return t[1]() .. "," .. tostring(loadstring(string.dump(
+      do for i = 1, 2 do local a for j = 1, 2 do if j == 2 then break 2 end
+        local g = function() return a end end end tostring() end)) ~= nil)]], "1,true"},
   {"count 0", [[while true do break 0 end]], "compile: src:1: no loop to break near 'end'"},
   {"too many", [[for i = 1, 2 do for j = 1, 2 do break 3 end end]],
    "compile: src:1: no loop to break near 'end'"},
