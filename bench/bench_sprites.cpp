@@ -20,22 +20,26 @@
 namespace {
 constexpr int kSprites = 2000;
 
+// As pbm.load makes it from the fixture game's 16x16 BMP of nine colours: the
+// loaded surface enlarged twice, whose palette has 256 entries, the ones past
+// the file's black like the colour key.
 SDL_Surface* make_sprite() {
-    SDL_Surface* s = SDL_CreateRGBSurface(0, 32, 32, 8, 0, 0, 0, 0);
-    SDL_Color colours[256];
-    for (int i = 0; i < 256; ++i)
-        colours[i] = {static_cast<Uint8>(i), static_cast<Uint8>(255 - i), static_cast<Uint8>(i * 7), 0};
-    colours[0] = {0, 0, 0, 0};
-    SDL_SetColors(s, colours, 0, 256);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            int dx = x / 2 * 2 - 15, dy = y / 2 * 2 - 15;  // a disc of 2x2 pixel blocks
-            bool edge = dx * dx + dy * dy > 15 * 15;
+    SDL_Surface* s = SDL_CreateRGBSurface(0, 16, 16, 8, 0, 0, 0, 0);
+    const SDL_Color colours[9] = {{0, 0, 0, 0},     {255, 0, 0, 0},     {0, 255, 0, 0},
+                                  {0, 0, 255, 0},   {255, 255, 0, 0},   {255, 0, 255, 0},
+                                  {0, 255, 255, 0}, {128, 128, 128, 0}, {255, 255, 255, 0}};
+    s->format->palette->ncolors = 9;  // as a BMP of nine colours loads
+    SDL_SetColors(s, const_cast<SDL_Color*>(colours), 0, 9);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            int dx = x * 2 - 15, dy = y * 2 - 15;
             static_cast<Uint8*>(s->pixels)[y * s->pitch + x] =
-                edge ? 0 : static_cast<Uint8>(1 + (x / 2 * 16 + y / 2) % 255);
+                dx * dx + dy * dy > 225 ? 0 : static_cast<Uint8>(1 + (x + y) % 8);
         }
     SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(s->format, 0, 0, 0));
-    return s;
+    SDL_Surface* enlarged = gfx::upscale_surface(s, 2);
+    SDL_FreeSurface(s);
+    return enlarged;
 }
 
 double draw_frame(SDL_Surface* screen, SDL_Surface* sprite) {

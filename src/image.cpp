@@ -12,20 +12,42 @@ bool made_for(const Image* image, const SDL_PixelFormat* f) {
            image->copy_masks[1] == f->Gmask && image->copy_masks[2] == f->Bmask;
 }
 
+// Marks in `used` every palette index that a pixel of the 8-bit `surface`
+// holds; false when the pixels cannot be read.
+bool mark_used_indices(SDL_Surface* surface, bool used[256]) {
+    if (SDL_LockSurface(surface) != 0)
+        return false;
+    const Uint8* row = static_cast<const Uint8*>(surface->pixels);
+    for (int y = 0; y < surface->h; y++, row += surface->pitch)
+        for (int x = 0; x < surface->w; x++)
+            used[row[x]] = true;
+    SDL_UnlockSurface(surface);
+    return true;
+}
+
 // The copy of an 8-bit `source` in `format` (without alpha), its colour key
 // run-length encoded; nullptr when the copy would not draw the same pixels:
 // the 8-bit blit skips the key's index only, the copy every pixel of the
-// key's colour, so no other palette entry may have that colour.
+// key's colour, so no pixel may hold another index of that colour. Only the
+// indices in use count: an enlarged or created image has a palette of 256
+// entries, most of them black like the usual key.
 SDL_Surface* display_copy(SDL_Surface* source, SDL_PixelFormat* format) {
+    bool used[256] = {};
+    if ((source->flags & SDL_SRCCOLORKEY) && !mark_used_indices(source, used))
+        return nullptr;
     SDL_Surface* copy = SDL_ConvertSurface(source, format, 0);
     if (!copy)
         return nullptr;
     if (source->flags & SDL_SRCCOLORKEY) {
         const SDL_Palette* palette = source->format->palette;
         Uint32 key = copy->format->colorkey;
-        for (int i = 0; i < palette->ncolors; i++) {
-            const SDL_Color& c = palette->colors[i];
-            if (static_cast<Uint32>(i) != source->format->colorkey && SDL_MapRGB(copy->format, c.r, c.g, c.b) == key) {
+        for (int i = 0; i < 256; i++) {
+            if (!used[i] || static_cast<Uint32>(i) == source->format->colorkey)
+                continue;
+            // An index past the palette has no colour of its own to keep.
+            bool keyed = i >= palette->ncolors || SDL_MapRGB(copy->format, palette->colors[i].r, palette->colors[i].g,
+                                                             palette->colors[i].b) == key;
+            if (keyed) {
                 SDL_FreeSurface(copy);
                 return nullptr;
             }

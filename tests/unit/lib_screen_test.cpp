@@ -113,8 +113,8 @@ TEST_F(Screen, KeyedLockedAndEmptyImages) {
 
 // An 8-bit image is drawn from its display-format copy: every request, before
 // and after palette changes and PixelMap writes, gives the pixels of a blit
-// of the 8-bit surface itself. An image with another palette entry of its
-// key's colour gets no copy (the copy could not keep that entry opaque).
+// of the 8-bit surface itself. An image with a pixel of another index in its
+// key's colour gets no copy (the copy could not keep that pixel opaque).
 TEST_F(Screen, DisplayCopyDrawsWhatTheSurfaceWould) {
     ScriptState s;
     SDL_Surface* keyed = image_fixture::make_indexed(37, 23);
@@ -154,6 +154,14 @@ TEST_F(Screen, DisplayCopyDrawsWhatTheSurfaceWould) {
     ASSERT_EQ(s.run("img:setColorIndex(50, 0xFFFFFE)"), "");
     expect_same("img", "with the key's colour once again");
     EXPECT_NE(s.image("img")->display_copy, nullptr);
+    // Only the indices the pixels hold count: an enlarged image's palette
+    // has many unused entries of the key's colour.
+    ASSERT_EQ(s.run("img:setColorIndex(200, 0xFFFFFF)"), "");
+    expect_same("img", "with the key's colour at an unused index");
+    EXPECT_NE(s.image("img")->display_copy, nullptr);
+    ASSERT_EQ(s.run("m = img:getPixels() m:setColorIndex(2, 1, 200) m:finish()"), "");
+    expect_same("img", "once a pixel holds that index");
+    EXPECT_EQ(s.image("img")->display_copy, nullptr);
 
     // The script's own path draws from the copy too, and a new palette shows at once.
     lib_screen::clear(screen, kBackground);
