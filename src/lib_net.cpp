@@ -1,5 +1,6 @@
 #include "lib_net.h"
 
+#include "collector.h"
 #include "fatal.h"
 #include "lua_util.h"
 #include "registry_keys.h"
@@ -119,9 +120,14 @@ int deliver(lua_State* L) {
 // In a protected call of the recipient: its allocations may run its
 // finalisers, in the middle of the sender's call, and they may raise.
 void net_deliver(lua_State* recipient, Side recipient_side, const char* bytes, size_t length) {
+    const char* name = recipient_side == Side::server ? "Server" : "Client";
+    // The recipient's last collection may still be sweeping; it is finished
+    // (most often long since) before the message goes in.
+    if (collector::finish(recipient) != 0)
+        fatal("%s: %s", name, lua_util::error_text(recipient, -1));
     Delivery delivery{recipient_side, bytes, length};
     if (lua_cpcall(recipient, deliver, &delivery) != 0)
-        fatal("%s: %s", recipient_side == Side::server ? "Server" : "Client", lua_util::error_text(recipient, -1));
+        fatal("%s: %s", name, lua_util::error_text(recipient, -1));
 }
 
 void deliver_held(lua_State* client, lua_State* server) {
