@@ -22,6 +22,7 @@ struct Counting {
     long frees = 0;
     bool refuse_growth = false;
     bool grew_while_refused = false;
+    bool fail_growth = false;  // refuses every request that is not a free
 };
 
 void* counting_alloc(void* ud, void* block, size_t, size_t new_size) {
@@ -33,6 +34,8 @@ void* counting_alloc(void* ud, void* block, size_t, size_t new_size) {
     }
     if (c->refuse_growth)
         c->grew_while_refused = true;
+    if (c->fail_growth)
+        return nullptr;
     c->allocations++;
     return std::realloc(block, new_size);
 }
@@ -99,6 +102,9 @@ protected:
     // thread); returns whether the split left the sweep to that thread.
     bool collect_both() {
         lua_gc(whole, LUA_GCCOLLECT, 0);
+        return mark_and_sweep_split() && finish_split() == 0;
+    }
+    bool mark_and_sweep_split() {
         if (!lua_gcmark(split))
             return false;
         Sweep sweep{split, &buffer_counts};
@@ -108,8 +114,13 @@ protected:
         SDL_WaitThread(thread, nullptr);
         split_counts.refuse_growth = false;
         EXPECT_FALSE(split_counts.grew_while_refused) << "the sweep allocated from the state";
-        lua_gcfinish(split);
         return true;
+    }
+    int finish_split() {
+        int top = lua_gettop(split);
+        int status = lua_gcfinish(split);
+        EXPECT_EQ(lua_gettop(split), top + (status != 0));
+        return status;
     }
     Counting whole_counts, split_counts, buffer_counts;
     lua_State* whole = nullptr;
@@ -155,6 +166,20 @@ TEST_F(Twins, ShrinksTheStringTableInTheFinish) {
     EXPECT_TRUE(collect_both());
     EXPECT_LT(G(split)->strt.size, size_before);
     EXPECT_EQ(state_after(split), state_after(whole));
+}
+
+TEST_F(Twins, AResizeRefusedInTheFinishIsReturned) {
+    run_both("strings = {} for i = 1, 40000 do strings[i] = 'string ' .. i end");
+    EXPECT_TRUE(collect_both());
+    run_both("strings = nil");
+    ASSERT_TRUE(mark_and_sweep_split());
+    split_counts.fail_growth = true;
+    EXPECT_EQ(finish_split(), LUA_ERRMEM);
+    split_counts.fail_growth = false;
+    EXPECT_STREQ(lua_tostring(split, -1), "not enough memory");
+    lua_pop(split, 1);
+    EXPECT_EQ(luaL_dostring(split, "collectgarbage() x = {} for i = 1, 1000 do x[i] = {} end"), 0)
+        << "the state goes on";
 }
 
 TEST_F(Twins, RelinksAScatteredListWithTheGivenAllocator) {
