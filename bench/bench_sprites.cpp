@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
     gfx::set_video_mode();
     SDL_Surface* screen = gfx::logical_screen();
     image::Image image{bits == 24 ? make_sprite_24() : make_sprite(), 1.0, 1};
+    image::drawable(&image, screen);  // the first draw after a change makes no copy
     SDL_Surface* copy = image::drawable(&image, screen);
     std::vector<double> plain, cached;
     std::vector<Uint32> first;

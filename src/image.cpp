@@ -91,6 +91,13 @@ SDL_Surface* drawable(Image* image, const SDL_Surface* target) {
         surface->format->Amask != 0 || (surface->flags & SDL_SRCALPHA) || same_format(surface->format, f))
         return surface;
     if (image->copy_stale || !made_for(image, f)) {
+        // Made at the second draw after a change: an image that changes
+        // before every draw (palette animation of a backdrop) would pay for
+        // a copy to draw it once.
+        if (!image->drawn_since_change) {
+            image->drawn_since_change = true;
+            return surface;
+        }
         if (image->display_copy)
             SDL_FreeSurface(image->display_copy);
         image->display_copy = display_copy(surface, f);
@@ -104,8 +111,10 @@ SDL_Surface* drawable(Image* image, const SDL_Surface* target) {
 }
 
 void surface_changed(Image* image) {
-    if (image)
+    if (image) {
         image->copy_stale = true;
+        image->drawn_since_change = false;
+    }
 }
 
 void retain(Image* image) { ++image->holders; }

@@ -18,6 +18,7 @@ struct Image {
     // remade after the palette changed or a PixelMap was opened (see drawable).
     SDL_Surface* display_copy = nullptr;
     bool copy_stale = true;
+    bool drawn_since_change = false;
     Uint8 copy_bits = 0;  // the format the copy was made for
     Uint32 copy_masks[3] = {0, 0, 0};
 };

@@ -214,6 +214,7 @@ TEST_F(Screen, DisplayCopyOfOtherFormats) {
         const lib_screen::TileRequest r = {0, 0, 29, 17, 5, 3};
         lib_screen::clear(screen, kBackground);
         lib_screen::clear(reference, kBackground);
+        EXPECT_EQ(image::drawable(image, screen), image->surf);  // the first draw: no copy yet
         lib_screen::draw_tiled(screen, image::drawable(image, screen), r);
         EXPECT_EQ(image->display_copy != nullptr, f.copied);
         lib_screen::draw_tiled(reference, image->surf, r);
