@@ -131,6 +131,14 @@ void collect(lua_State* L) {
 
 bool pending(lua_State* L) { return slot_of(L) != nullptr; }
 
+bool sweeping(lua_State* L) {
+    Slot* slot = slot_of(L);
+    if (!slot || slot->waited)
+        return false;
+    slot->waited = SDL_SemTryWait(slot->swept) == 0;
+    return !slot->waited;
+}
+
 int finish(lua_State* L) {
     Slot* slot = slot_of(L);
     if (!slot)

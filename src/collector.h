@@ -11,6 +11,8 @@ namespace collector {
 void collect(lua_State* L);
 // Whether L's collection waits for finish(L).
 bool pending(lua_State* L);
+// Whether L's sweep is still running: finish(L) would wait for it.
+bool sweeping(lua_State* L);
 // Waits for L's sweep, if it has one, and ends its collection: 0, or the
 // status of a memory error, with its message pushed on L.
 int finish(lua_State* L);

@@ -31,10 +31,11 @@ const char* state_name(lua_State* L) { return is_client(L) ? "Client" : "Server"
 
 // Every entry into a state from outside its own calls goes through here: a
 // state whose sweep may still run on the collector's worker is not touched
-// before its collection is finished.
+// before its collection is finished and the messages sent to it meanwhile
+// are in its inbox.
 lua_State* entered(lua_State* L) {
-    if (L && collector::finish(L) != 0)
-        fatal("%s: %s", state_name(L), lua_util::error_text(L, -1));
+    if (L)
+        lib_net::deliver_held_messages(L, is_client(L) ? lib_net::Side::client : lib_net::Side::server);
     return L;
 }
 
@@ -232,9 +233,11 @@ void open_libraries(lua_State* L, Role role) {
 // A fatal error in a finaliser unwinds into the closing, which goes on.
 void close_script_state(lua_State* L) {
     // The resizing that ends a collection could fail only for want of
-    // memory, which the closing gives back at once.
+    // memory, which the closing gives back at once; messages still held for
+    // the state go with its inbox.
     if (collector::finish(L) != 0)
         lua_pop(L, 1);
+    lib_net::drop_held_messages(L);
     quit_signal::unwatch(L);
     fatal_closing_state(L);
     script_memory::close_state(L);
