@@ -3,7 +3,8 @@
 // screen, from the 8-bit surface itself and from its display-format copy
 // (image::drawable), alternating frame by frame in one run. Checks that
 // both give the same screen.
-//   bench_sprites [frames]  (default 200)
+//   bench_sprites [frames] [bits]  (default 200 frames of the 8-bit image;
+//   bits 24 draws the same picture as a 24-bit image)
 #include <SDL.h>
 
 #include <algorithm>
@@ -42,6 +43,17 @@ SDL_Surface* make_sprite() {
     return enlarged;
 }
 
+// The same picture as a 24-bit BMP loads: no palette, black the key.
+SDL_Surface* make_sprite_24() {
+    SDL_Surface* indexed = make_sprite();
+    SDL_Surface* s = SDL_CreateRGBSurface(0, indexed->w, indexed->h, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+    SDL_SetColorKey(indexed, 0, 0);
+    SDL_BlitSurface(indexed, nullptr, s, nullptr);
+    SDL_FreeSurface(indexed);
+    SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(s->format, 0, 0, 0));
+    return s;
+}
+
 double draw_frame(SDL_Surface* screen, SDL_Surface* sprite) {
     auto start = std::chrono::steady_clock::now();
     lib_screen::clear(screen, 0x102030);
@@ -60,13 +72,15 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     int frames = argc > 1 ? std::atoi(argv[1]) : 200;
+    int bits = argc > 2 ? std::atoi(argv[2]) : 8;
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         return 1;
     gfx::set_screen_scale(2);
     gfx::set_video_mode();
     SDL_Surface* screen = gfx::logical_screen();
-    image::Image image{make_sprite(), 1.0, 1};
+    image::Image image{bits == 24 ? make_sprite_24() : make_sprite(), 1.0, 1};
+    image::drawable(&image, screen);  // the first draw after a change makes no copy
     SDL_Surface* copy = image::drawable(&image, screen);
     std::vector<double> plain, cached;
     std::vector<Uint32> first;
@@ -81,9 +95,10 @@ int main(int argc, char** argv) {
             identical = identical && std::equal(first.begin(), first.end(), static_cast<Uint32*>(screen->pixels));
     }
     std::printf(
-        "%d blits of 32x32 per frame, median of %d frames: 8-bit %.3f ms, display copy %.3f ms, ratio %.2f, "
+        "%d blits of 32x32 per frame, median of %d frames: %d-bit %.3f ms, display copy %.3f ms, ratio %.2f, "
         "identical %s\n",
-        kSprites, frames, median(plain), median(cached), median(cached) / median(plain), identical ? "yes" : "no");
+        kSprites, frames, bits, median(plain), median(cached), median(cached) / median(plain),
+        identical ? "yes" : "no");
     SDL_FreeSurface(image.display_copy);
     SDL_FreeSurface(image.surf);
     SDL_Quit();

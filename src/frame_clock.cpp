@@ -4,12 +4,16 @@ namespace frame_clock {
 bool begin_frame(Pacing& pacing, bool active, const Clock& clock) {
     uint32_t now = clock.ticks();
     if (active) {
-        // One sleep to a millisecond before the deadline, then 1 ms polls:
-        // the frame starts within about a millisecond of its deadline with
-        // two or three wake-ups instead of one per millisecond.
+        // One sleep for the whole wait: the tick count lags the true time by
+        // less than a millisecond, so the sleep ends at the deadline or within
+        // that millisecond, with one wake-up a frame instead of one per
+        // millisecond. A sleep that ends early is followed by 1 ms polls.
+        if (now < pacing.frame_deadline) {
+            clock.delay(pacing.frame_deadline - now);
+            now = clock.ticks();
+        }
         while (now < pacing.frame_deadline) {
-            uint32_t left = pacing.frame_deadline - now;
-            clock.delay(left > 1 ? left - 1 : 1);
+            clock.delay(1);
             now = clock.ticks();
         }
     } else if (pacing.frame_deadline > now) {

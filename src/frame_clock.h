@@ -18,9 +18,8 @@ struct Pacing {
     uint8_t late_frames = 0;  // wraps at 256
 };
 
-// The start of one pass: waits for the deadline (while active one sleep to a
-// millisecond before it, then 1 ms polls; one sleep while not), advances it by one period and returns whether the pass
-// is drawn. A late pass is left undrawn unless it is the 30th in a row or later, which then resynchronises the deadline
-// to now.
+// The start of one pass: waits for the deadline (one sleep; while active, 1 ms
+// polls after a sleep that ended early), advances it by one period and returns whether the pass is drawn. A late pass
+// is left undrawn unless it is the 30th in a row or later, which then resynchronises the deadline to now.
 bool begin_frame(Pacing& pacing, bool active, const Clock& clock);
 }  // namespace frame_clock

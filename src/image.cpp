@@ -1,58 +1,84 @@
 #include "image.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace image {
 Image* make(SDL_Surface* surface, double detail) { return new (std::nothrow) Image{surface, detail, 1}; }
 
 namespace {
+// SDL run-length encodes a keyed surface drawn onto one of its own format.
+bool same_format(const SDL_PixelFormat* a, const SDL_PixelFormat* b) {
+    return a->BitsPerPixel == b->BitsPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask &&
+           !a->palette && !b->palette;
+}
+
 bool made_for(const Image* image, const SDL_PixelFormat* f) {
     return image->copy_bits == f->BitsPerPixel && image->copy_masks[0] == f->Rmask &&
            image->copy_masks[1] == f->Gmask && image->copy_masks[2] == f->Bmask;
 }
 
-// Marks in `used` every palette index that a pixel of the 8-bit `surface`
-// holds; false when the pixels cannot be read.
-bool mark_used_indices(SDL_Surface* surface, bool used[256]) {
-    if (SDL_LockSurface(surface) != 0)
-        return false;
-    const Uint8* row = static_cast<const Uint8*>(surface->pixels);
-    for (int y = 0; y < surface->h; y++, row += surface->pitch)
-        for (int x = 0; x < surface->w; x++)
-            used[row[x]] = true;
-    SDL_UnlockSurface(surface);
-    return true;
+Uint32 pixel_at(const Uint8* row, int x, int bytes_per_pixel) {
+    const Uint8* p = row + x * bytes_per_pixel;
+    switch (bytes_per_pixel) {
+    case 1:
+        return *p;
+    case 2: {
+        Uint16 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    case 3:
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+        return p[0] | p[1] << 8 | p[2] << 16;
+#else
+        return p[0] << 16 | p[1] << 8 | p[2];
+#endif
+    default: {
+        Uint32 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    }
 }
 
-// The copy of an 8-bit `source` in `format` (without alpha), its colour key
-// run-length encoded; nullptr when the copy would not draw the same pixels:
-// the 8-bit blit skips the key's index only, the copy every pixel of the
-// key's colour, so no pixel may hold another index of that colour. Only the
-// indices in use count: an enlarged or created image has a palette of 256
-// entries, most of them black like the usual key.
+// Whether a keyed blit of `copy` skips exactly the pixels a keyed blit of
+// `source` skips. They differ where another pixel value of the source turns
+// into the copy's key (an 8-bit palette entry of the key's colour; a 32-bit
+// pixel whose unused byte is set), or the key into another value.
+bool same_transparent_pixels(SDL_Surface* source, const SDL_Surface* copy) {
+    if (SDL_LockSurface(source) != 0)
+        return false;
+    bool same = true;
+    const Uint8* from = static_cast<const Uint8*>(source->pixels);
+    const Uint8* to = static_cast<const Uint8*>(copy->pixels);
+    int from_bytes = source->format->BytesPerPixel, to_bytes = copy->format->BytesPerPixel;
+    for (int y = 0; y < source->h && same; y++, from += source->pitch, to += copy->pitch)
+        for (int x = 0; x < source->w; x++)
+            if ((pixel_at(from, x, from_bytes) == source->format->colorkey) !=
+                (pixel_at(to, x, to_bytes) == copy->format->colorkey)) {
+                same = false;
+                break;
+            }
+    SDL_UnlockSurface(source);
+    return same;
+}
+
+// The copy of `source` in `format` (without alpha), its colour key
+// run-length encoded; nullptr when the copy would not draw the same pixels.
+// Each opaque pixel of the copy is what the blit of the source would write
+// (the conversion is that blit); only the transparent pixels may differ.
 SDL_Surface* display_copy(SDL_Surface* source, SDL_PixelFormat* format) {
-    bool used[256] = {};
-    if ((source->flags & SDL_SRCCOLORKEY) && !mark_used_indices(source, used))
-        return nullptr;
     SDL_Surface* copy = SDL_ConvertSurface(source, format, 0);
     if (!copy)
         return nullptr;
     if (source->flags & SDL_SRCCOLORKEY) {
-        const SDL_Palette* palette = source->format->palette;
-        Uint32 key = copy->format->colorkey;
-        for (int i = 0; i < 256; i++) {
-            if (!used[i] || static_cast<Uint32>(i) == source->format->colorkey)
-                continue;
-            // An index past the palette has no colour of its own to keep.
-            bool keyed = i >= palette->ncolors || SDL_MapRGB(copy->format, palette->colors[i].r, palette->colors[i].g,
-                                                             palette->colors[i].b) == key;
-            if (keyed) {
-                SDL_FreeSurface(copy);
-                return nullptr;
-            }
+        if (!same_transparent_pixels(source, copy)) {
+            SDL_FreeSurface(copy);
+            return nullptr;
         }
-        SDL_SetColorKey(copy, SDL_SRCCOLORKEY | SDL_RLEACCEL, key);
+        SDL_SetColorKey(copy, SDL_SRCCOLORKEY | SDL_RLEACCEL, copy->format->colorkey);
     }
     return copy;
 }
@@ -61,10 +87,17 @@ SDL_Surface* display_copy(SDL_Surface* source, SDL_PixelFormat* format) {
 SDL_Surface* drawable(Image* image, const SDL_Surface* target) {
     SDL_Surface* surface = image->surf;
     SDL_PixelFormat* f = target->format;
-    if (surface->format->BitsPerPixel != 8 || !surface->format->palette || surface->locked || f->BytesPerPixel < 2 ||
-        f->Amask != 0 || (surface->flags & SDL_SRCALPHA))
+    if (surface->format->BitsPerPixel < 8 || surface->locked || f->BytesPerPixel < 2 || f->Amask != 0 ||
+        surface->format->Amask != 0 || (surface->flags & SDL_SRCALPHA) || same_format(surface->format, f))
         return surface;
     if (image->copy_stale || !made_for(image, f)) {
+        // Made at the second draw after a change: an image that changes
+        // before every draw (palette animation of a backdrop) would pay for
+        // a copy to draw it once.
+        if (!image->drawn_since_change) {
+            image->drawn_since_change = true;
+            return surface;
+        }
         if (image->display_copy)
             SDL_FreeSurface(image->display_copy);
         image->display_copy = display_copy(surface, f);
@@ -78,8 +111,10 @@ SDL_Surface* drawable(Image* image, const SDL_Surface* target) {
 }
 
 void surface_changed(Image* image) {
-    if (image)
+    if (image) {
         image->copy_stale = true;
+        image->drawn_since_change = false;
+    }
 }
 
 void retain(Image* image) { ++image->holders; }

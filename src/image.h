@@ -14,10 +14,11 @@ struct Image {
     SDL_Surface* surf;
     double detail;  // image pixels per script unit
     int holders;
-    // A copy of an 8-bit surface in the screen's format, which draws faster;
+    // A copy of the surface in the screen's format, which draws faster;
     // remade after the palette changed or a PixelMap was opened (see drawable).
     SDL_Surface* display_copy = nullptr;
     bool copy_stale = true;
+    bool drawn_since_change = false;
     Uint8 copy_bits = 0;  // the format the copy was made for
     Uint32 copy_masks[3] = {0, 0, 0};
 };

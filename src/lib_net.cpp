@@ -1,5 +1,10 @@
 #include "lib_net.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "collector.h"
 #include "fatal.h"
 #include "lua_util.h"
 #include "registry_keys.h"
@@ -114,14 +119,99 @@ int deliver(lua_State* L) {
     append_to_registry_list(L, kNetInbox);
     return 0;
 }
-}  // namespace
+
+const char* name_of(Side side) { return side == Side::server ? "Server" : "Client"; }
 
 // In a protected call of the recipient: its allocations may run its
 // finalisers, in the middle of the sender's call, and they may raise.
-void net_deliver(lua_State* recipient, Side recipient_side, const char* bytes, size_t length) {
+void deliver_now(lua_State* recipient, Side recipient_side, const char* bytes, size_t length) {
     Delivery delivery{recipient_side, bytes, length};
     if (lua_cpcall(recipient, deliver, &delivery) != 0)
-        fatal("%s: %s", recipient_side == Side::server ? "Server" : "Client", lua_util::error_text(recipient, -1));
+        fatal("%s: %s", name_of(recipient_side), lua_util::error_text(recipient, -1));
+}
+
+// Messages sent to a state while its sweep ran, in the order sent; the bytes
+// follow each header. Plain memory: a send that raises may skip any frame.
+struct HeldMessage {
+    HeldMessage* next;
+    lua_State* recipient;
+    size_t length;
+};
+HeldMessage* held_first = nullptr;
+HeldMessage** held_end = &held_first;
+// Taken off the list while delivered, still reachable if that ends the game.
+HeldMessage* in_delivery = nullptr;
+
+const char* bytes_of(const HeldMessage* m) { return reinterpret_cast<const char*>(m + 1); }
+
+bool is_held_for(lua_State* recipient) {
+    for (const HeldMessage* m = held_first; m; m = m->next)
+        if (m->recipient == recipient)
+            return true;
+    return false;
+}
+
+// False when there is no memory to hold it.
+bool hold(lua_State* recipient, const char* bytes, size_t length) {
+    if (length > SIZE_MAX - sizeof(HeldMessage))
+        return false;
+    auto* m = static_cast<HeldMessage*>(std::malloc(sizeof(HeldMessage) + length));
+    if (!m)
+        return false;
+    m->next = nullptr;
+    m->recipient = recipient;
+    m->length = length;
+    std::memcpy(m + 1, bytes, length);
+    *held_end = m;
+    held_end = &m->next;
+    return true;
+}
+
+// Takes *link off the list and gives it.
+HeldMessage* unlink(HeldMessage** link) {
+    HeldMessage* m = *link;
+    *link = m->next;
+    if (held_end == &m->next)
+        held_end = link;
+    return m;
+}
+}  // namespace
+
+// The sweep runs on while the sender goes on; what it sends meanwhile
+// reaches the recipient, in order, before anything else enters it.
+void net_deliver(lua_State* recipient, Side recipient_side, const char* bytes, size_t length) {
+    if ((collector::sweeping(recipient) || is_held_for(recipient)) && hold(recipient, bytes, length))
+        return;
+    deliver_held_messages(recipient, recipient_side);
+    deliver_now(recipient, recipient_side, bytes, length);
+}
+
+void deliver_held_messages(lua_State* recipient, Side recipient_side) {
+    if (collector::finish(recipient) != 0)
+        fatal("%s: %s", name_of(recipient_side), lua_util::error_text(recipient, -1));
+    for (HeldMessage** link = &held_first; *link;) {
+        if ((*link)->recipient != recipient) {
+            link = &(*link)->next;
+            continue;
+        }
+        // The delivery may hold or deliver further messages; the list is
+        // walked afresh from this link.
+        HeldMessage* m = unlink(link);
+        m->next = in_delivery;
+        in_delivery = m;
+        deliver_now(recipient, recipient_side, bytes_of(m), m->length);
+        in_delivery = m->next;
+        std::free(m);
+    }
+}
+
+void drop_held_messages(lua_State* recipient) {
+    for (HeldMessage** link = &held_first; *link;) {
+        if ((*link)->recipient == recipient)
+            std::free(unlink(link));
+        else
+            link = &(*link)->next;
+    }
 }
 
 void deliver_held(lua_State* client, lua_State* server) {

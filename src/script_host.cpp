@@ -5,6 +5,7 @@ extern "C" {
 #include <lclose.h>
 }
 
+#include "collector.h"
 #include "fatal.h"
 #include "file_io.h"
 #include "lib_file.h"
@@ -27,6 +28,16 @@ lua_State* server = nullptr;
 
 bool is_client(lua_State* L) { return L == client; }
 const char* state_name(lua_State* L) { return is_client(L) ? "Client" : "Server"; }
+
+// Every entry into a state from outside its own calls goes through here: a
+// state whose sweep may still run on the collector's worker is not touched
+// before its collection is finished and the messages sent to it meanwhile
+// are in its inbox.
+lua_State* entered(lua_State* L) {
+    if (L)
+        lib_net::deliver_held_messages(L, is_client(L) ? lib_net::Side::client : lib_net::Side::server);
+    return L;
+}
 
 int l_include(lua_State* L) {
     const char* name = luaL_checklstring(L, 1, nullptr);
@@ -221,6 +232,12 @@ void open_libraries(lua_State* L, Role role) {
 
 // A fatal error in a finaliser unwinds into the closing, which goes on.
 void close_script_state(lua_State* L) {
+    // The resizing that ends a collection could fail only for want of
+    // memory, which the closing gives back at once; messages still held for
+    // the state go with its inbox.
+    if (collector::finish(L) != 0)
+        lua_pop(L, 1);
+    lib_net::drop_held_messages(L);
     quit_signal::unwatch(L);
     fatal_closing_state(L);
     script_memory::close_state(L);
@@ -274,7 +291,7 @@ int frame_step(lua_State* L) {
         call_method(L, game, "Think", 0);
     }
     lua_settop(L, base);
-    lua_gc(L, LUA_GCCOLLECT, 0);
+    collector::collect(L);
     return 0;
 }
 
@@ -295,16 +312,18 @@ void run_protected(lua_State* L, lua_CFunction step) {
 }  // namespace
 
 void script_frame_step(lua_State* L) {
-    if (L)
+    if (entered(L))
         run_protected(L, frame_step);
 }
 
 void client_draw() {
-    if (client)
+    if (entered(client))
         run_protected(client, draw);
 }
 
 void close_script_states() {
+    // No sweep may run on in a state that closes.
+    collector::stop();
     file_io::abandon_unfinished_callback();
     // Forgotten before closing, so a finaliser that reaches for a state finds none.
     if (lua_State* L = client) {
@@ -319,6 +338,6 @@ void close_script_states() {
     }
 }
 
-lua_State* client_state() { return client; }
-lua_State* server_state() { return server; }
+lua_State* client_state() { return entered(client); }
+lua_State* server_state() { return entered(server); }
 }  // namespace script_host

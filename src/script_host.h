@@ -16,12 +16,15 @@ void close_script_state(lua_State* L);
 // and runs GAME:Init(); then the same (without the caption) for the server.
 void start_script_states();
 // Delivers the queued messages to GAME:NetRecv, calls GAME:Think() and runs
-// a full collection.
+// a full collection, whose sweep may go on on the collector's worker until
+// the state is entered next.
 void script_frame_step(lua_State* L);
 // GAME:Draw(screen) in the client state.
 void client_draw();
 // Closes the client state, then the server state, and forgets both.
 void close_script_states();
-lua_State* client_state();  // nullptr until created, and after closing
+// nullptr until created, and after closing; its collection finished, so
+// that the caller may enter it.
+lua_State* client_state();
 lua_State* server_state();
 }  // namespace script_host

@@ -42,11 +42,11 @@ TEST_F(FrameClock, StartUpBacklogSkips29PassesThenDrawsAndResynchronises) {
     EXPECT_EQ(pacing.late_frames, 30);
     EXPECT_EQ(pacing.frame_deadline, 5000u);
     // The next pass is on time again: drawn, the count back to 0, and the
-    // one after it sleeps to a millisecond before its deadline, then polls.
+    // one after it sleeps once, to its deadline.
     EXPECT_TRUE(pass());
     EXPECT_EQ(pacing.late_frames, 0);
     EXPECT_TRUE(pass());
-    EXPECT_EQ(delays, (std::vector<uint32_t>{19, 1}));
+    EXPECT_EQ(delays, (std::vector<uint32_t>{20}));
     EXPECT_EQ(fake_now, 5020u);
 }
 
@@ -105,19 +105,31 @@ TEST_F(FrameClock, InactiveSleepsOnceAndNeverDraws) {
     EXPECT_EQ(pacing.frame_deadline, 55u);
 }
 
-TEST_F(FrameClock, ActiveSleepsToJustBeforeTheDeadlineThenPolls) {
+TEST_F(FrameClock, ActiveSleepsOnceToTheDeadline) {
     fake_now = 0;
     EXPECT_TRUE(pass(3));  // deadline 0: no wait, then 20
     EXPECT_TRUE(pass(3));
     EXPECT_EQ(fake_now, 23u);
-    EXPECT_EQ(delays, (std::vector<uint32_t>{16, 1}));
+    EXPECT_EQ(delays, (std::vector<uint32_t>{17}));
     EXPECT_EQ(pacing.frame_deadline, 40u);
-    // A step that leaves a millisecond or two: 1 ms polls only.
     delays.clear();
     fake_now += 15;
     EXPECT_TRUE(pass());
-    EXPECT_EQ(delays, (std::vector<uint32_t>{1, 1}));
+    EXPECT_EQ(delays, (std::vector<uint32_t>{2}));
     EXPECT_EQ(fake_now, 40u);
+}
+
+// A sleep that ends early is made up with 1 ms polls: the pass never starts
+// before its deadline.
+TEST_F(FrameClock, ActivePollsAfterASleepThatEndsEarly) {
+    const frame_clock::Clock early{fake_ticks, [](uint32_t ms) {
+                                       delays.push_back(ms);
+                                       fake_now += ms > 3 ? ms - 3 : ms;
+                                   }};
+    pacing.frame_deadline = 20;
+    EXPECT_TRUE(frame_clock::begin_frame(pacing, true, early));
+    EXPECT_EQ(fake_now, 20u);
+    EXPECT_EQ(delays, (std::vector<uint32_t>{20, 1, 1, 1}));
 }
 
 // A real sleep may last longer than asked: the pass still starts at its
@@ -136,7 +148,7 @@ TEST_F(FrameClock, ActiveStartsWithinAMillisecondOfTheDeadlineWhenSleepsRunLong)
         EXPECT_TRUE(frame_clock::begin_frame(pacing, true, oversleeping));
         EXPECT_GE(fake_now, deadline);
         EXPECT_LE(fake_now, deadline + 1);
-        EXPECT_LE(wakes, 3u);
+        EXPECT_LE(wakes, 1u);
         fake_now += step;
     }
 }

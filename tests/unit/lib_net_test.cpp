@@ -1,9 +1,11 @@
 #include "lib_net.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "collector.h"
 #include "fixture.h"
 #include "registry_keys.h"
 
@@ -59,5 +61,46 @@ TEST(Net, SendReachesThePeerTheHostLinked) {
     lib_net::set_peer(server.L, nullptr);
     ASSERT_EQ(server.run("net.send(0, 'after')"), "");
     EXPECT_EQ(registry_list(client.L, registry_keys::kNetInbox), "down|");
+}
+
+int collect_step(lua_State* L) {
+    collector::collect(L);
+    return 0;
+}
+
+TEST(Net, SendsToAStateWhoseSweepRunsAreHeldUntilItIsEntered) {
+    fixture::ScriptState client(Role::client), server(Role::server);
+    lib_net::set_peer(client.L, server.L);
+    lib_net::set_peer(server.L, client.L);
+    ASSERT_EQ(server.run("keep = {} for i = 1, 1000000 do keep[i] = { i } end keep = nil"), "");
+    ASSERT_EQ(lua_cpcall(server.L, collect_step, nullptr), 0);
+    if (!collector::sweeping(server.L))
+        GTEST_SKIP() << "the sweep ended before the client sent";
+    ASSERT_EQ(client.run("net.send('one') net.send('two') net.send(42)"), "");
+    while (collector::sweeping(server.L))
+        SDL_Delay(1);
+    // Swept, not yet finished: later messages still queue behind the held ones.
+    ASSERT_EQ(client.run("net.send('four')"), "");
+    EXPECT_TRUE(collector::pending(server.L)) << "a send entered the state";
+    lib_net::deliver_held_messages(server.L, lib_net::Side::server);
+    EXPECT_FALSE(collector::pending(server.L));
+    EXPECT_EQ(registry_list(server.L, registry_keys::kNetInbox), "0:one|0:two|0:42|0:four|");
+    ASSERT_EQ(client.run("net.send('five')"), "");
+    EXPECT_EQ(registry_list(server.L, registry_keys::kNetInbox), "0:one|0:two|0:42|0:four|0:five|");
+}
+
+TEST(Net, MessagesHeldForAClosingStateAreDropped) {
+    fixture::ScriptState client(Role::client);
+    lua_State* server = script_host::open_script_state(Role::server);
+    lib_net::set_peer(client.L, server);
+    ASSERT_EQ(fixture::run(server, "keep = {} for i = 1, 1000000 do keep[i] = { i } end keep = nil"), "");
+    ASSERT_EQ(lua_cpcall(server, collect_step, nullptr), 0);
+    bool held = collector::sweeping(server);
+    ASSERT_EQ(client.run("net.send('never read')"), "");
+    lib_net::set_peer(client.L, nullptr);
+    script_host::close_script_state(server);  // with AddressSanitizer: nothing leaks
+    EXPECT_FALSE(collector::pending(server));
+    if (!held)
+        GTEST_SKIP() << "the sweep ended before the client sent";
 }
 }  // namespace

@@ -170,6 +170,63 @@ TEST_F(Screen, DisplayCopyDrawsWhatTheSurfaceWould) {
     SDL_FreeSurface(reference);
 }
 
+// Images of other formats than the screen's are drawn from a copy too, when
+// it skips the same pixels: black is the key, and a pixel whose unused bits
+// are set is not the key, but its copy would be.
+TEST_F(Screen, DisplayCopyOfOtherFormats) {
+    struct Format {
+        const char* name;
+        int bits;
+        Uint32 r, g, b;
+        Uint32 unused;  // set in every pixel
+        bool copied;
+    };
+    const Format kFormats[] = {
+        {"24-bit", 24, 0xFF0000, 0xFF00, 0xFF, 0, true},
+        {"24-bit BGR", 24, 0xFF, 0xFF00, 0xFF0000, 0, true},
+        {"16-bit", 16, 0xF800, 0x7E0, 0x1F, 0, true},
+        {"15-bit", 15, 0x7C00, 0x3E0, 0x1F, 0x8000, false},
+        {"32-bit BGR", 32, 0xFF, 0xFF00, 0xFF0000, 0, true},
+        {"32-bit, unused byte set", 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, false},
+        {"32-bit as the screen", 32, 0xFF0000, 0xFF00, 0xFF, 0, false},  // SDL encodes it itself
+    };
+    SDL_Surface* reference = SDL_CreateRGBSurface(0, screen->w, screen->h, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    for (const auto& f : kFormats) {
+        SCOPED_TRACE(f.name);
+        SDL_Surface* s = SDL_CreateRGBSurface(0, 29, 17, f.bits, f.r, f.g, f.b, 0);
+        ASSERT_NE(s, nullptr);
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                // Black (the key) around a disc of colours, near-blacks included.
+                int dx = 2 * x - 28, dy = 2 * y - 16;
+                Uint8 v = static_cast<Uint8>(x * 9 + y);
+                Uint32 pixel = dx * dx + dy * dy > 200 ? 0 : SDL_MapRGB(s->format, v, x % 3, y % 5);
+                pixel |= f.unused;
+                auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+                for (int i = 0; i < s->format->BytesPerPixel; ++i)
+                    row[i] = static_cast<Uint8>(pixel >> (8 * i));
+            }
+        SDL_SetColorKey(s, SDL_SRCCOLORKEY | SDL_RLEACCEL, SDL_MapRGB(s->format, 0, 0, 0));
+        ScriptState state;
+        lib_surface::push_surface(state.L, s, 1.0);
+        lua_setglobal(state.L, "img");
+        image::Image* image = state.image("img");
+        const lib_screen::TileRequest r = {0, 0, 29, 17, 5, 3};
+        lib_screen::clear(screen, kBackground);
+        lib_screen::clear(reference, kBackground);
+        EXPECT_EQ(image::drawable(image, screen), image->surf);  // the first draw: no copy yet
+        lib_screen::draw_tiled(screen, image::drawable(image, screen), r);
+        EXPECT_EQ(image->display_copy != nullptr, f.copied);
+        lib_screen::draw_tiled(reference, image->surf, r);
+        int differing = 0;
+        for (int y = 0; y < screen->h; ++y)
+            for (int x = 0; x < screen->w; ++x)
+                differing += pixel32(screen, x, y) != pixel32(reference, x, y);
+        EXPECT_EQ(differing, 0);
+    }
+    SDL_FreeSurface(reference);
+}
+
 TEST_F(Screen, Clear) {
     ScriptState s;
     ASSERT_EQ(s.run("screen.clear(16711680)"), "");
