@@ -42,6 +42,9 @@ int queue_first = 0;
 int queue_count = 0;
 SDL_sem* queued = nullptr;  // posted once per entry
 
+double busy_average = -1;  // ms; below 0 until the first frame
+bool on_worker = true;
+
 void wait(SDL_sem* sem) {
     while (SDL_SemWait(sem) != 0) {
     }
@@ -168,7 +171,7 @@ void end_pending(Slot* slot) {
 }  // namespace
 
 void collect(lua_State* L) {
-    Slot* slot = start_worker() ? free_slot() : nullptr;
+    Slot* slot = on_worker && start_worker() ? free_slot() : nullptr;
     if (!slot) {
         lua_gc(L, LUA_GCCOLLECT, 0);
         return;
@@ -232,4 +235,16 @@ void stop() {
     }
     release();
 }
+
+void note_frame(double busy_ms, double period_ms) {
+    if (busy_average < 0)
+        busy_average = period_ms;
+    busy_average += (busy_ms - busy_average) / 16;
+    if (on_worker && busy_average < 0.6 * period_ms)
+        on_worker = false;
+    else if (!on_worker && busy_average > 0.75 * period_ms)
+        on_worker = true;
+}
+
+bool sweeps_on_worker() { return on_worker; }
 }  // namespace collector

@@ -130,6 +130,118 @@ cases("full collection after play scattered the heap", {
   { "many small rounds", 30, 2000, "ok" },
 }, function(row) return after_scattering(row[2], row[3]) end)
 
+-- Heaps whose mark takes other paths: more gray objects at once than the
+-- mark keeps in order (a wide table), a chain far deeper than that, weak
+-- tables, coroutines and C closures reached only among many others, and a
+-- table that turns weak. Each returns what differed, or "ok".
+local function wide(n)
+  local wrong = {}
+  local holder, weak = {}, {}
+  for i = 1, n do
+    local w = setmetatable({ { i }, {} }, { __mode = "v" })
+    w[2] = nil
+    w.keep = holder  -- a strong value in a weak-valued table is kept
+    holder[i] = { i, "s" .. i, w, function() return i end }
+    weak[i] = w
+  end
+  holder[n + 1] = string.gmatch("a b c", "%a")
+  collectgarbage("collect")
+  for i = 1, n do
+    local t = holder[i]
+    if t[1] ~= i or t[2] ~= "s" .. i or t[4]() ~= i then wrong[#wrong + 1] = "entry " .. i end
+    if t[3][1] ~= nil or t[3].keep ~= holder then wrong[#wrong + 1] = "weak " .. i end
+  end
+  if holder[n + 1]() ~= "a" or holder[n + 1]() ~= "b" then wrong[#wrong + 1] = "C closure" end
+  return #wrong == 0 and "ok" or table.concat(wrong, "; ", 1, math.min(#wrong, 5))
+end
+
+local function chain(n)
+  local head = nil
+  for i = 1, n do head = { next = head, i = i, s = "c" .. i } end
+  collectgarbage("collect")
+  local i, t = n, head
+  while t do
+    if t.i ~= i or t.s ~= "c" .. i then return "link " .. i end
+    t, i = t.next, i - 1
+  end
+  if i ~= 0 then return "chain ends at " .. i end
+  head = nil
+  return "ok"
+end
+
+local function threads(n)
+  local cos, wrong = {}, {}
+  for i = 1, n do
+    cos[i] = coroutine.create(function(a)
+      local mine = { a, "t" .. a }
+      coroutine.yield()
+      return mine[1], mine[2]
+    end)
+    coroutine.resume(cos[i], i)
+  end
+  local dead = setmetatable({}, { __mode = "k" })
+  dead[coroutine.create(function() end)] = true
+  collectgarbage("collect")
+  for i = 1, n do
+    local ok, a, b = coroutine.resume(cos[i])
+    if not ok or a ~= i or b ~= "t" .. i then wrong[#wrong + 1] = "coroutine " .. i end
+  end
+  if next(dead) ~= nil then wrong[#wrong + 1] = "unreferenced coroutine kept" end
+  return #wrong == 0 and "ok" or table.concat(wrong, "; ", 1, math.min(#wrong, 5))
+end
+
+local function turns_weak(n)
+  local mt = {}
+  local t = setmetatable({}, mt)
+  for i = 1, n do t[i] = {} end
+  collectgarbage("collect")
+  if #t ~= n then return "strong table lost entries" end
+  mt.__mode = "v"
+  collectgarbage("collect")
+  if next(t) ~= nil then return "weak table kept dead values" end
+  mt.__mode = nil
+  t[1] = {}
+  collectgarbage("collect")
+  return t[1] ~= nil and "ok" or "strong again lost its entry"
+end
+
+-- Incremental steps with writes in between (barriers), then a full one.
+local function steps_then_full(n)
+  collectgarbage("collect")
+  local keep, wrong = {}, {}
+  for i = 1, n do keep[i] = { i } end
+  for round = 1, 50 do
+    collectgarbage("step", 1)
+    for k = 1, 20 do
+      local i = (round * 20 + k) % n + 1
+      keep[i] = { i, "r" .. round }  -- a new object into a table maybe black
+    end
+  end
+  collectgarbage("collect")
+  for i = 1, n do
+    if keep[i][1] ~= i then wrong[#wrong + 1] = "entry " .. i end
+  end
+  return #wrong == 0 and "ok" or table.concat(wrong, "; ", 1, math.min(#wrong, 5))
+end
+
+cases("full mark of many gray objects", {
+  { "wide table", function() return wide(5000) end, "ok" },
+  { "deep chain", function() return chain(20000) end, "ok" },
+  { "coroutines", function() return threads(200) end, "ok" },
+  { "a table that turns weak", function() return turns_weak(2000) end, "ok" },
+  { "steps then full", function() return steps_then_full(3000) end, "ok" },
+}, function(row)
+  -- Twice: what the second run leaves must be what the first one left.
+  local counts = { 0, 0 }
+  for run = 1, 2 do
+    local r = row[2]()
+    if r ~= "ok" then return r end
+    collectgarbage("collect")
+    counts[run] = collectgarbage("count")
+  end
+  return counts[2] <= counts[1] and "ok" or "count grew"
+end)
+
 -- The interpreter's own count never drifts over repeated collections.
 for i = 1, 3 do collectgarbage("collect") end
 local first = collectgarbage("count")

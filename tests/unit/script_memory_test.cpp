@@ -49,6 +49,20 @@ TEST_F(ScriptMemory, CountsWhatTheInterpreterCounts) {
     EXPECT_LT(interpreter, size_t{1} << 20);
 }
 
+// A full collection of a state filled to its ceiling marks without memory
+// for the mark's own stack of gray objects: nothing may be lost.
+TEST_F(ScriptMemory, FullCollectionAtTheCeilingKeepsEveryObject) {
+    run("keep = {} for i = 1, 20000 do keep[i] = { i, tostring(i) } end");
+    EXPECT_EQ(run("pad = false while true do pad = { pad } end"), "not enough memory");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_pushnil(L);
+    lua_setglobal(L, "pad");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(run("for i = 1, 20000 do local t = keep[i] "
+                  "assert(t[1] == i and t[2] == tostring(i), i) end"),
+              "");
+}
+
 TEST(ScriptMemoryCeiling, FromText) {
     size_t ceiling = 0;
     EXPECT_TRUE(script_memory::ceiling_from_text(nullptr, &ceiling));
