@@ -5,7 +5,8 @@
 # screen.draw every frame at scale 2. For each heap size, each executable
 # runs the game for SECONDS in turn (one run, side by side), then is asked to
 # quit with SIGTERM. Reports drawn frames per second, game steps per second
-# and the CPU share of one core.
+# and the CPU share of one core: of all the process's threads, and of its
+# main thread alone.
 #   bench/run_game_bench.sh [SECONDS] [HEAPS] [EXECUTABLE...]
 # Defaults: 10 s, heaps "5 10", the executable of build-release/ (or build/).
 set -euo pipefail
@@ -78,18 +79,18 @@ function GAME:NetRecv() end
 LUA
 }
 
-# cpu PID: the CPU seconds of all its threads so far.
+# cpu PID: the CPU seconds of all its threads so far, and of its main thread.
 cpu() {
   local tick total=0 t
   tick=$(getconf CLK_TCK)
   for t in "/proc/$1/task/"*; do total=$(awk -v k="$tick" -v b="$total" '{printf "%.3f", b + ($14 + $15) / k}' "$t/stat"); done
-  echo "$total"
+  echo "$total $(awk -v k="$tick" '{printf "%.3f", ($14 + $15) / k}' "/proc/$1/task/$1/stat")"
 }
 
 # last_at FILE: "steps drawn" of the game's last report.
 last_at() { grep '^at ' "$1" | tail -1 | cut -d' ' -f2-; }
 
-# run EXE HEAP: "drawn-fps steps-per-second cpu-share" over $seconds, from
+# run EXE HEAP: "drawn-fps steps-per-second cpu-share main-thread-share" over $seconds, from
 # two seconds after both states have built their heaps. (stdbuf: a runtime
 # whose standard output is not line-buffered of its own.)
 run() {
@@ -108,12 +109,12 @@ run() {
   kill -TERM "$pid"
   wait "$pid" || true
   awk -v a="$start" -v b="$end" -v c0="$cpu0" -v c1="$cpu1" -v at0="$at0" -v at1="$at1" 'BEGIN {
-    split(at0, p, " "); split(at1, q, " "); r = b - a
-    printf "%.1f %.1f %.0f%%\n", (q[2] - p[2]) / r, (q[1] - p[1]) / r, 100 * (c1 - c0) / r }'
+    split(at0, p, " "); split(at1, q, " "); split(c0, u, " "); split(c1, v, " "); r = b - a
+    printf "%.1f %.1f %.0f%% %.0f%%\n", (q[2] - p[2]) / r, (q[1] - p[1]) / r, 100 * (v[1] - u[1]) / r, 100 * (v[2] - u[2]) / r }'
 }
 
-echo "| heap per state | executable | drawn frames/s | steps/s | CPU (one core) |"
-echo "|---|---|---|---|---|"
+echo "| heap per state | executable | drawn frames/s | steps/s | CPU, all threads (one core) | main thread |"
+echo "|---|---|---|---|---|---|"
 for heap in $heaps; do
   game "$heap"
   for exe in "${executables[@]}"; do

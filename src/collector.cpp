@@ -17,24 +17,33 @@ namespace {
 // worker that cannot be had, collects in one piece on the main thread.
 constexpr int kSlots = 4;
 
-// The main thread owns every field but `swept`, which the worker posts.
+// A state's collection from its mark to its finish. The main thread alone
+// writes L and pending, under `lock`, and it alone reads and writes waited;
+// claimed and queued are under `lock`; the worker posts `swept` after a
+// sweep it claimed.
 struct Slot {
     lua_State* L;
-    bool pending;  // swept or being swept: finish is due
-    bool waited;   // `swept` was taken
+    bool pending;  // marked: the finish is due
+    bool claimed;  // its sweep was taken, by the worker or the main thread
+    bool queued;   // in `queue`
+    bool waited;   // the worker's sweep is known to be done
     SDL_sem* swept;
 };
 
 Slot slots[kSlots];
 SDL_Thread* worker = nullptr;
-// The sweeps in the order queued; a null entry ends the worker. The main
-// thread writes an entry before posting `queued`, the worker reads it after
-// taking it. An entry is never overwritten before the worker took it: each
-// queued one is a different pending slot.
+SDL_mutex* lock = nullptr;
+// Slots to sweep, in the order marked, each at most once; a null entry ends
+// the worker. A slot stays queued when the main thread took its sweep
+// itself, and the worker then sweeps that slot's next collection, if one is
+// pending and unclaimed when it gets there, or nothing.
 Slot* queue[kSlots + 1];
-int queue_next = 0;  // the main thread's
-int queue_take = 0;  // the worker's
-SDL_sem* queued = nullptr;
+int queue_first = 0;
+int queue_count = 0;
+SDL_sem* queued = nullptr;  // posted once per entry
+
+double busy_average = -1;  // ms; below 0 until the first frame
+bool on_worker = true;
 
 void wait(SDL_sem* sem) {
     while (SDL_SemWait(sem) != 0) {
@@ -51,6 +60,32 @@ void* sweep_buffer_alloc(void*, void* block, size_t, size_t new_size) {
     return std::realloc(block, new_size);
 }
 
+void push(Slot* slot) {
+    SDL_mutexP(lock);
+    queue[(queue_first + queue_count) % (kSlots + 1)] = slot;
+    queue_count++;
+    if (slot)
+        slot->queued = true;
+    SDL_mutexV(lock);
+    SDL_SemPost(queued);
+}
+
+// The next entry, and whether its sweep is the worker's to do.
+Slot* pop(bool* mine) {
+    wait(queued);
+    SDL_mutexP(lock);
+    Slot* slot = queue[queue_first];
+    queue_first = (queue_first + 1) % (kSlots + 1);
+    queue_count--;
+    *mine = slot && slot->pending && !slot->claimed;
+    if (slot) {
+        slot->queued = false;
+        slot->claimed = slot->claimed || *mine;
+    }
+    SDL_mutexV(lock);
+    return slot;
+}
+
 int run_worker(void*) {
 #ifndef _WIN32
     // Quit signals are the main thread's to handle.
@@ -59,38 +94,45 @@ int run_worker(void*) {
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
 #endif
     for (;;) {
-        wait(queued);
-        Slot* slot = queue[queue_take];
-        queue_take = (queue_take + 1) % (kSlots + 1);
+        bool mine = false;
+        Slot* slot = pop(&mine);
         if (!slot)
             return 0;
-        lua_gcsweep(slot->L, sweep_buffer_alloc, nullptr);
-        SDL_SemPost(slot->swept);
+        if (mine) {
+            lua_gcsweep(slot->L, sweep_buffer_alloc, nullptr);
+            SDL_SemPost(slot->swept);
+        }
     }
 }
 
-void release_semaphores() {
+void release() {
     for (Slot& slot : slots) {
         if (slot.swept)
             SDL_DestroySemaphore(slot.swept);
         slot.swept = nullptr;
+        slot.queued = false;
     }
     if (queued)
         SDL_DestroySemaphore(queued);
     queued = nullptr;
+    if (lock)
+        SDL_DestroyMutex(lock);
+    lock = nullptr;
+    queue_first = queue_count = 0;
 }
 
 bool start_worker() {
     if (worker)
         return true;
+    lock = SDL_CreateMutex();
     queued = SDL_CreateSemaphore(0);
-    bool made = queued != nullptr;
+    bool made = lock && queued;
     for (Slot& slot : slots)
         made = made && (slot.swept = SDL_CreateSemaphore(0)) != nullptr;
     if (made)
         worker = SDL_CreateThread(run_worker, nullptr);
     if (!worker)
-        release_semaphores();
+        release();
     return worker != nullptr;
 }
 
@@ -108,25 +150,43 @@ Slot* free_slot() {
     return nullptr;
 }
 
-void enqueue(Slot* slot) {
-    queue[queue_next] = slot;
-    queue_next = (queue_next + 1) % (kSlots + 1);
-    SDL_SemPost(queued);
+// Takes the slot's sweep unless the worker has; true when taken.
+bool claim(Slot* slot) {
+    if (lock)
+        SDL_mutexP(lock);
+    bool taken = !slot->claimed;
+    slot->claimed = true;
+    if (lock)
+        SDL_mutexV(lock);
+    return taken;
+}
+
+void end_pending(Slot* slot) {
+    if (lock)
+        SDL_mutexP(lock);
+    slot->pending = false;
+    if (lock)
+        SDL_mutexV(lock);
 }
 }  // namespace
 
 void collect(lua_State* L) {
-    Slot* slot = start_worker() ? free_slot() : nullptr;
+    Slot* slot = on_worker && start_worker() ? free_slot() : nullptr;
     if (!slot) {
         lua_gc(L, LUA_GCCOLLECT, 0);
         return;
     }
     if (!lua_gcmark(L))
         return;  // the finalisers ran, and the collection is done
+    SDL_mutexP(lock);
     slot->L = L;
     slot->pending = true;
+    slot->claimed = false;
     slot->waited = false;
-    enqueue(slot);
+    bool queue_it = !slot->queued;
+    SDL_mutexV(lock);
+    if (queue_it)
+        push(slot);
 }
 
 bool pending(lua_State* L) { return slot_of(L) != nullptr; }
@@ -135,6 +195,13 @@ bool sweeping(lua_State* L) {
     Slot* slot = slot_of(L);
     if (!slot || slot->waited)
         return false;
+    if (!lock)
+        return false;  // nobody sweeps it: the finish will, at once
+    SDL_mutexP(lock);
+    bool by_worker = slot->claimed;
+    SDL_mutexV(lock);
+    if (!by_worker)
+        return true;  // queued: the worker may start it any moment
     slot->waited = SDL_SemTryWait(slot->swept) == 0;
     return !slot->waited;
 }
@@ -143,24 +210,41 @@ int finish(lua_State* L) {
     Slot* slot = slot_of(L);
     if (!slot)
         return 0;
-    if (!slot->waited)
+    // A sweep the worker has not started is quicker done here than waited
+    // for: the worker may not even be running.
+    if (claim(slot))
+        lua_gcsweep(L, sweep_buffer_alloc, nullptr);
+    else if (!slot->waited)
         wait(slot->swept);
-    slot->pending = false;
+    end_pending(slot);
     return lua_gcfinish(L);
 }
 
 void stop() {
     if (!worker)
         return;
-    enqueue(nullptr);
+    push(nullptr);
     SDL_WaitThread(worker, nullptr);
     worker = nullptr;
+    // The worker has ended every sweep it took.
     for (Slot& slot : slots) {
-        if (slot.pending && !slot.waited) {
+        if (slot.pending && slot.claimed && !slot.waited) {
             wait(slot.swept);
             slot.waited = true;
         }
     }
-    release_semaphores();
+    release();
 }
+
+void note_frame(double busy_ms, double period_ms) {
+    if (busy_average < 0)
+        busy_average = period_ms;
+    busy_average += (busy_ms - busy_average) / 16;
+    if (on_worker && busy_average < 0.6 * period_ms)
+        on_worker = false;
+    else if (!on_worker && busy_average > 0.75 * period_ms)
+        on_worker = true;
+}
+
+bool sweeps_on_worker() { return on_worker; }
 }  // namespace collector

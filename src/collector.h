@@ -19,4 +19,15 @@ int finish(lua_State* L);
 // Lets every queued sweep end and ends the worker; the next collection
 // starts it again.
 void stop();
+
+// The main thread's busy time of the last frame, of `period_ms`: decides
+// whether the next collections sweep on the worker (see sweeps_on_worker).
+void note_frame(double busy_ms, double period_ms);
+// A sweep on the worker costs more in all than one on the main thread (its
+// frees cross threads, and the objects' cache lines move between cores), so
+// it is used only while the main thread is short of time: from when its
+// average busy time passes 75 % of the period until it falls below 60 %. A
+// frame that would fit without the worker is then tried without it.
+// Until a frame is measured it is taken as busy.
+bool sweeps_on_worker();
 }  // namespace collector

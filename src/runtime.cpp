@@ -1,5 +1,9 @@
 #include "runtime.h"
 
+#include <chrono>
+
+#include "collector.h"
+#include "frame_clock.h"
 #include "gfx.h"
 #include "input.h"
 #include "lib_input.h"
@@ -31,6 +35,7 @@ bool handle_event(const SDL_Event& event) {
 }
 
 void run_game_frame(bool drawn) {
+    auto start = std::chrono::steady_clock::now();
     input::count_held_frames();
     lib_input::publish_input(script_host::client_state());
     script_host::script_frame_step(script_host::client_state());
@@ -42,5 +47,7 @@ void run_game_frame(bool drawn) {
         script_host::client_draw();
         gfx::present_screen();
     }
+    std::chrono::duration<double, std::milli> busy = std::chrono::steady_clock::now() - start;
+    collector::note_frame(busy.count(), frame_clock::kFramePeriod);
 }
 }  // namespace runtime
