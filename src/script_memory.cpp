@@ -21,6 +21,28 @@ struct StateHeap {
     size_t ceiling;
 };
 
+#if BM_HAVE_MIMALLOC
+// A heap in an address range of its own, mapped with large (2 MiB) pages
+// where the system gives them: a full collection visits every object of the
+// state, and with 4 KiB pages most of its cache misses also missed the
+// address translation cache. The range holds twice the ceiling (a block
+// grown in place of another needs both for a moment) and the allocator's
+// rounding; its pages take memory only once used. Where it cannot be had
+// (no such address space, a strict commit limit) the heap takes its memory
+// where the other heaps do.
+mi_heap_t* new_heap(size_t ceiling) {
+    constexpr size_t kMaxCeiling = size_t(64) << 30;
+    if (ceiling <= kMaxCeiling) {
+        mi_option_enable(mi_option_large_os_pages);
+        mi_arena_id_t arena;
+        if (mi_reserve_os_memory_ex(2 * ceiling + (size_t(64) << 20), true, true, true, &arena) == 0)
+            if (mi_heap_t* heap = mi_heap_new_in_arena(arena))
+                return heap;
+    }
+    return mi_heap_new();
+}
+#endif
+
 // The interpreter passes the exact size of every block it resizes or frees,
 // so `used` is its own count. A refused request makes it raise its "not
 // enough memory" error; a shrink is never refused.
@@ -87,7 +109,7 @@ size_t configured_ceiling() {
 lua_State* open_state(size_t ceiling) {
     StateHeap* h = new StateHeap{};
 #if BM_HAVE_MIMALLOC
-    h->heap = mi_heap_new();
+    h->heap = new_heap(ceiling);
     if (!h->heap) {
         delete h;
         return nullptr;
