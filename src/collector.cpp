@@ -18,13 +18,14 @@ namespace {
 constexpr int kSlots = 4;
 
 // A state's collection from its mark to its finish. The main thread alone
-// writes L and pending, under `lock`, and it alone reads and writes waited;
-// claimed and queued are under `lock`; the worker posts `swept` after a
-// sweep it claimed.
+// writes L, pending and handed, under `lock`, and it alone reads and writes
+// waited; claimed and queued are under `lock`; the worker posts `swept`
+// after a sweep it claimed.
 struct Slot {
     lua_State* L;
     bool pending;  // marked: the finish is due
     bool claimed;  // its sweep was taken, by the worker or the main thread
+    bool handed;   // the worker may take it (see hand_over)
     bool queued;   // in `queue`
     bool waited;   // the worker's sweep is known to be done
     SDL_sem* swept;
@@ -77,7 +78,7 @@ Slot* pop(bool* mine) {
     Slot* slot = queue[queue_first];
     queue_first = (queue_first + 1) % (kSlots + 1);
     queue_count--;
-    *mine = slot && slot->pending && !slot->claimed;
+    *mine = slot && slot->pending && slot->handed && !slot->claimed;
     if (slot) {
         slot->queued = false;
         slot->claimed = slot->claimed || *mine;
@@ -182,8 +183,18 @@ void collect(lua_State* L) {
     slot->L = L;
     slot->pending = true;
     slot->claimed = false;
+    slot->handed = false;
     slot->waited = false;
-    bool queue_it = !slot->queued;
+    SDL_mutexV(lock);
+}
+
+void hand_over(lua_State* L) {
+    Slot* slot = slot_of(L);
+    if (!slot || !lock)
+        return;
+    SDL_mutexP(lock);
+    slot->handed = true;
+    bool queue_it = !slot->queued && !slot->claimed;
     SDL_mutexV(lock);
     if (queue_it)
         push(slot);

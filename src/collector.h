@@ -5,10 +5,13 @@
 
 namespace collector {
 // The full collection of a frame step, inside a protected call of L: marks
-// on this thread and leaves the sweep to the worker. When finalisers are due
-// the whole collection runs here, and runs them, as lua_gc would. Until
-// finish(L) nothing may enter L.
+// on this thread and keeps the sweep for the worker. When finalisers are due
+// (or the worker is not used) the whole collection runs here, as lua_gc
+// would run it. Until finish(L) nothing may enter L.
 void collect(lua_State* L);
+// Gives the sweep that collect kept to the worker, once the protected call
+// has returned: until then a hook may still run in L on this thread.
+void hand_over(lua_State* L);
 // Whether L's collection waits for finish(L).
 bool pending(lua_State* L);
 // Whether L's sweep is still running: finish(L) would wait for it.

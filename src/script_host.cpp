@@ -312,8 +312,10 @@ void run_protected(lua_State* L, lua_CFunction step) {
 }  // namespace
 
 void script_frame_step(lua_State* L) {
-    if (entered(L))
+    if (entered(L)) {
         run_protected(L, frame_step);
+        collector::hand_over(L);
+    }
 }
 
 void client_draw() {

@@ -182,6 +182,23 @@ TEST_F(Twins, AResizeRefusedInTheFinishIsReturned) {
         << "the state goes on";
 }
 
+// A hook may still run in the state after the mark, on its own thread,
+// before the sweep is handed over: what it makes survives the sweep.
+TEST_F(Twins, WhatTheStateMakesBetweenMarkAndSweepSurvives) {
+    run_both(kHeap);
+    ASSERT_TRUE(lua_gcmark(split));
+    ASSERT_EQ(luaL_dostring(split, "late = { 'made ' .. 'after the mark' } for i = 1, 1000 do late[i + 1] = {} end"),
+              0);
+    Sweep sweep{split, &buffer_counts};
+    SDL_Thread* thread = SDL_CreateThread(sweep_on_thread, &sweep);
+    ASSERT_NE(thread, nullptr);
+    SDL_WaitThread(thread, nullptr);
+    EXPECT_EQ(finish_split(), 0);
+    lua_gc(split, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(luaL_dostring(split, "assert(late[1] == 'made after the mark' and #late == 1001)"), 0)
+        << lua_tostring(split, -1);
+}
+
 TEST_F(Twins, RelinksAScatteredListWithTheGivenAllocator) {
     run_both(kHeap);
     lua_gc(whole, LUA_GCCOLLECT, 0);

@@ -77,9 +77,11 @@ TEST_P(CollectorSweep, EndsAsTheWholeCollection) {
     ASSERT_EQ(lua_cpcall(whole.L, whole_collection_step, nullptr), 0);
     ASSERT_EQ(lua_cpcall(split.L, collect_step, nullptr), 0);
     ASSERT_TRUE(collector::pending(split.L));
-    if (GetParam() != Sweeper::main_thread)
+    if (GetParam() != Sweeper::main_thread) {
+        collector::hand_over(split.L);
         while (collector::sweeping(split.L))
             SDL_Delay(1);
+    }
     if (GetParam() == Sweeper::worker_then_stopped)
         collector::stop();
     EXPECT_EQ(collector::finish(split.L), 0);

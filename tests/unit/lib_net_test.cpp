@@ -74,6 +74,7 @@ TEST(Net, SendsToAStateWhoseSweepRunsAreHeldUntilItIsEntered) {
     lib_net::set_peer(server.L, client.L);
     ASSERT_EQ(server.run("keep = {} for i = 1, 1000000 do keep[i] = { i } end keep = nil"), "");
     ASSERT_EQ(lua_cpcall(server.L, collect_step, nullptr), 0);
+    collector::hand_over(server.L);
     if (!collector::sweeping(server.L))
         GTEST_SKIP() << "the sweep ended before the client sent";
     ASSERT_EQ(client.run("net.send('one') net.send('two') net.send(42)"), "");
@@ -95,6 +96,7 @@ TEST(Net, MessagesHeldForAClosingStateAreDropped) {
     lib_net::set_peer(client.L, server);
     ASSERT_EQ(fixture::run(server, "keep = {} for i = 1, 1000000 do keep[i] = { i } end keep = nil"), "");
     ASSERT_EQ(lua_cpcall(server, collect_step, nullptr), 0);
+    collector::hand_over(server);
     bool held = collector::sweeping(server);
     ASSERT_EQ(client.run("net.send('never read')"), "");
     lib_net::set_peer(client.L, nullptr);
