@@ -253,7 +253,7 @@ void note_frame(double busy_ms, double period_ms) {
     busy_average += (busy_ms - busy_average) / 16;
     if (on_worker && busy_average < 0.6 * period_ms)
         on_worker = false;
-    else if (!on_worker && busy_average > 0.75 * period_ms)
+    else if (!on_worker && busy_average > 0.85 * period_ms)
         on_worker = true;
 }
 

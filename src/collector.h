@@ -29,8 +29,10 @@ void note_frame(double busy_ms, double period_ms);
 // A sweep on the worker costs more in all than one on the main thread (its
 // frees cross threads, and the objects' cache lines move between cores), so
 // it is used only while the main thread is short of time: from when its
-// average busy time passes 75 % of the period until it falls below 60 %. A
-// frame that would fit without the worker is then tried without it.
+// average busy time passes 85 % of the period until it falls below 60 %. A
+// frame that would fit without the worker is then tried without it; the
+// frames of a game that fits stay well below 85 % despite the machine's
+// other load.
 // Until a frame is measured it is taken as busy.
 bool sweeps_on_worker();
 }  // namespace collector

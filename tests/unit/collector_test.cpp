@@ -24,9 +24,9 @@ TEST(Collector, SweepsOnTheWorkerOnlyWhileTheMainThreadIsBusy) {
         {13, 5, true},     // a few lighter frames do not turn it off at once
         {13, 100, true},   // 65 %: still above 60 %
         {11, 100, false},  // 55 %: off
-        {14, 100, false},  // 70 %: stays off
+        {16, 100, false},  // 80 %: stays off
         {20, 1, false},    // one full frame is not enough
-        {16, 100, true},   // 80 %: on again
+        {18, 100, true},   // 90 %: on again
         {0, 100, false},
     };
     for (const auto& f : kFrames) {
