@@ -19,6 +19,15 @@ SDL_Surface* make_numbered() {
     return s;
 }
 
+// How many pixels of two 32-bit surfaces of one size differ.
+int differing_pixels(SDL_Surface* a, SDL_Surface* b) {
+    int differing = 0;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x)
+            differing += pixel32(a, x, y) != pixel32(b, x, y);
+    return differing;
+}
+
 class Screen : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -134,11 +143,7 @@ TEST_F(Screen, DisplayCopyDrawsWhatTheSurfaceWould) {
             lib_screen::clear(reference, kBackground);
             lib_screen::draw_tiled(screen, image::drawable(image, screen), r);
             lib_screen::draw_tiled(reference, image->surf, r);
-            int differing = 0;
-            for (int y = 0; y < screen->h; ++y)
-                for (int x = 0; x < screen->w; ++x)
-                    differing += pixel32(screen, x, y) != pixel32(reference, x, y);
-            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(differing_pixels(screen, reference), 0);
         }
     };
     expect_same("img", "as loaded");
@@ -218,11 +223,7 @@ TEST_F(Screen, DisplayCopyOfOtherFormats) {
         lib_screen::draw_tiled(screen, image::drawable(image, screen), r);
         EXPECT_EQ(image->display_copy != nullptr, f.copied);
         lib_screen::draw_tiled(reference, image->surf, r);
-        int differing = 0;
-        for (int y = 0; y < screen->h; ++y)
-            for (int x = 0; x < screen->w; ++x)
-                differing += pixel32(screen, x, y) != pixel32(reference, x, y);
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(differing_pixels(screen, reference), 0);
     }
     SDL_FreeSurface(reference);
 }
