@@ -41,6 +41,12 @@ else
   echo "SKIP: the unreadable init.lua (no way to run as another user)"
   exit 0
 fi
+# A checkout inside a private folder (mktemp -d makes one) keeps the other
+# user from the executable itself.
+if ! as_player test -x "$BRINDLEMARK"; then
+  echo "SKIP: the unreadable init.lua (the other user cannot run $BRINDLEMARK)"
+  exit 0
+fi
 set +e
 (cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY='' HOME=/tmp \
   as_player timeout -k 5 10 "$BRINDLEMARK" >/dev/null 2>"$fixture/.err")
