@@ -1,6 +1,8 @@
 // Presentation at scales 2 and 3: the median time to enlarge and present one
-// frame, side by side with a plain memcpy of the enlarged frame and with the
-// straightforward routine (three surfaces per frame, byte-by-byte copy).
+// frame, side by side with the same enlargement written with ordinary stores,
+// a plain memcpy of the enlarged frame and the straightforward routine (three
+// surfaces per frame, byte-by-byte copy); with warm caches, and after other
+// work has gone through 64 MB (as the frame's collection does).
 // Checks that every presented frame is the reference enlargement and that
 // presenting allocates nothing. Runs on SDL's dummy video driver unless
 // SDL_VIDEODRIVER says otherwise.
@@ -99,6 +101,23 @@ bool matches_reference(SDL_Surface* logical, SDL_Surface* display, int k) {
     return same;
 }
 
+// What a frame's collection does to the caches: every line of a buffer
+// larger than the last-level cache read and written.
+void other_work(std::vector<Uint8>& heap) {
+    for (size_t i = 0; i < heap.size(); i += 64)
+        heap[i] = static_cast<Uint8>(heap[i] + 1);
+    asm volatile("" : : "r"(heap.data()) : "memory");
+}
+
+// The frame enlarged with ordinary stores into `frame`, a buffer of the
+// display's size of its own (so that each way keeps what it can in the cache).
+void plain_present(SDL_Surface* logical, SDL_Surface* display, std::vector<Uint8>& frame, int k) {
+    gfx::enlarge_pixels(static_cast<const Uint8*>(logical->pixels), logical->pitch, logical->w, logical->h,
+                        logical->format->BytesPerPixel, frame.data(), display->pitch, k);
+    asm volatile("" : : "r"(frame.data()) : "memory");
+    SDL_Flip(display);
+}
+
 void scribble(SDL_Surface* s, unsigned seed) {
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w * s->format->BytesPerPixel; ++x) {
@@ -116,56 +135,73 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
+    std::vector<Uint8> heap(64u << 20, 3);
     bool ok = true;
-    std::printf("%-6s %12s %12s %8s %16s %12s %10s\n", "scale", "present ms", "memcpy ms", "ratio", "straightfwd ms",
-                "allocations", "identical");
+    std::printf("%-6s %-6s %12s %12s %12s %8s %16s %12s %10s\n", "scale", "caches", "present ms", "plain ms",
+                "memcpy ms", "ratio", "straightfwd ms", "allocations", "identical");
     for (int k : {2, 3}) {
         gfx::set_screen_scale(static_cast<uint8_t>(k));
         gfx::set_video_mode();
         SDL_Surface* logical = gfx::logical_screen();
         SDL_Surface* display = gfx::display_surface();
         const size_t frame_bytes = static_cast<size_t>(display->pitch) * display->h;
-        std::vector<Uint8> from(frame_bytes, 1), to(frame_bytes, 2);
+        std::vector<Uint8> from(frame_bytes, 1), to(frame_bytes, 2), plain_frame(frame_bytes, 4);
 
-        std::vector<double> present_ms, memcpy_ms, straight_ms;
-        bool identical = true;
-        long frame_allocations = 0;
-        for (int i = 0; i < frames + 3; ++i) {
-            if (i % 50 == 0) {
-                scribble(logical, static_cast<unsigned>(i + k));
+        for (bool cold : {false, true}) {
+            std::vector<double> present_ms, plain_ms, memcpy_ms, straight_ms;
+            bool identical = true;
+            long frame_allocations = 0;
+            for (int i = 0; i < frames + 3; ++i) {
+                if (i % 50 == 0) {
+                    scribble(logical, static_cast<unsigned>(i + k));
+                    gfx::present_screen();
+                    identical = identical && matches_reference(logical, display, k);
+                }
+                if (cold)
+                    other_work(heap);
+                allocations = 0;
+                counting = true;
+                auto t = Clock::now();
                 gfx::present_screen();
-                identical = identical && matches_reference(logical, display, k);
+                double present = since(t);
+                counting = false;
+                frame_allocations += allocations;
+
+                if (cold)
+                    other_work(heap);
+                t = Clock::now();
+                plain_present(logical, display, plain_frame, k);
+                double plain = since(t);
+
+                if (cold)
+                    other_work(heap);
+                t = Clock::now();
+                std::memcpy(to.data(), from.data(), frame_bytes);
+                asm volatile("" : : "r"(to.data()) : "memory");
+                double copy = since(t);
+
+                t = Clock::now();
+                if (i % 10 == 0 && !cold)
+                    straightforward_present(logical, display, k);
+                double straight = since(t);
+                if (i >= 3) {  // the first frames warm the caches up
+                    present_ms.push_back(present);
+                    plain_ms.push_back(plain);
+                    memcpy_ms.push_back(copy);
+                    if (i % 10 == 0 && !cold)
+                        straight_ms.push_back(straight);
+                }
             }
-            allocations = 0;
-            counting = true;
-            auto t = Clock::now();
             gfx::present_screen();
-            double present = since(t);
-            counting = false;
-            frame_allocations += allocations;
-
-            t = Clock::now();
-            std::memcpy(to.data(), from.data(), frame_bytes);
-            asm volatile("" : : "r"(to.data()) : "memory");
-            double copy = since(t);
-
-            t = Clock::now();
-            if (i % 10 == 0)
-                straightforward_present(logical, display, k);
-            double straight = since(t);
-            if (i >= 3) {  // the first frames warm the caches up
-                present_ms.push_back(present);
-                memcpy_ms.push_back(copy);
-                if (i % 10 == 0)
-                    straight_ms.push_back(straight);
-            }
+            identical = identical && matches_reference(logical, display, k);
+            double p = median(present_ms), m = median(memcpy_ms);
+            char straight[32] = "-";
+            if (!straight_ms.empty())
+                std::snprintf(straight, sizeof straight, "%.3f", median(straight_ms));
+            std::printf("%-6d %-6s %12.3f %12.3f %12.3f %8.2f %16s %12ld %10s\n", k, cold ? "cold" : "warm", p,
+                        median(plain_ms), m, p / m, straight, frame_allocations, identical ? "yes" : "NO");
+            ok = ok && identical && frame_allocations == 0 && p <= m;
         }
-        gfx::present_screen();
-        identical = identical && matches_reference(logical, display, k);
-        double p = median(present_ms), m = median(memcpy_ms);
-        std::printf("%-6d %12.3f %12.3f %8.2f %16.3f %12ld %10s\n", k, p, m, p / m, median(straight_ms),
-                    frame_allocations, identical ? "yes" : "NO");
-        ok = ok && identical && frame_allocations == 0 && p <= m;
     }
     SDL_Quit();
     std::printf("%s\n", ok ? "ok: identical, no allocation, at most a memcpy"

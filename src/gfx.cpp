@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -53,9 +54,11 @@ void enlarge(const uint8_t* src, int src_pitch, int w, int h, uint8_t* dst, int 
 }
 
 #ifdef __SSE2__
-// Four-byte pixels by 2 or 3, four source pixels at a time. (Stores that
-// bypass the cache measured no faster here and slowed the rest of the frame.)
-template <int K>
+// Four-byte pixels by 2 or 3, four source pixels at a time. `Stream` writes
+// the output with stores that bypass the cache (dst and dst_pitch 16-byte
+// aligned): a frame that only the display reads afterwards is then not read
+// for ownership first, nor does it evict the game's data.
+template <int K, bool Stream>
 void enlarge4_sse2(const uint8_t* src, int src_pitch, int w, int h, uint8_t* dst, int dst_pitch) {
     const int groups = w / 4;
     for (int y = 0; y < h; ++y) {
@@ -77,7 +80,11 @@ void enlarge4_sse2(const uint8_t* src, int src_pitch, int w, int h, uint8_t* dst
                     out[K - 1] = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 2));  // p2 p3 p3 p3
                 }
                 for (int i = 0; i < K; ++i) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + (g * K + i) * 16), out[i]);
+                    auto* to = reinterpret_cast<__m128i*>(row + (g * K + i) * 16);
+                    if (Stream)
+                        _mm_stream_si128(to, out[i]);
+                    else
+                        _mm_storeu_si128(to, out[i]);
                 }
             }
         }
@@ -90,6 +97,8 @@ void enlarge4_sse2(const uint8_t* src, int src_pitch, int w, int h, uint8_t* dst
                             static_cast<size_t>(w - done) * 4 * K);
         }
     }
+    if (Stream)
+        _mm_sfence();  // the streamed stores are seen before anything later
 }
 #endif
 
@@ -148,8 +157,9 @@ bool same_layout(const SDL_PixelFormat* a, const SDL_PixelFormat* b) {
            a->Bmask == b->Bmask && a->Amask == b->Amask && !a->palette && !b->palette;
 }
 
-// Enlarges the whole of `from` into the top left of `into` (same pixel size).
-void enlarge_surface(SDL_Surface* from, SDL_Surface* into, int factor) {
+// Enlarges the whole of `from` into the top left of `into` (same pixel size);
+// `uncached` for a surface nothing here reads again (the display).
+void enlarge_surface(SDL_Surface* from, SDL_Surface* into, int factor, bool uncached) {
     // SDL_MUSTLOCK also covers a colour-keyed surface that SDL holds RLE-encoded.
     bool lock_from = SDL_MUSTLOCK(from), lock_into = SDL_MUSTLOCK(into);
     if (lock_from && SDL_LockSurface(from) < 0)
@@ -159,8 +169,9 @@ void enlarge_surface(SDL_Surface* from, SDL_Surface* into, int factor) {
             SDL_UnlockSurface(from);
         return;
     }
-    enlarge_pixels(static_cast<const uint8_t*>(from->pixels), from->pitch, from->w, from->h,
-                   from->format->BytesPerPixel, static_cast<uint8_t*>(into->pixels), into->pitch, factor);
+    (uncached ? enlarge_pixels_uncached : enlarge_pixels)(static_cast<const uint8_t*>(from->pixels), from->pitch,
+                                                          from->w, from->h, from->format->BytesPerPixel,
+                                                          static_cast<uint8_t*>(into->pixels), into->pitch, factor);
     if (lock_into)
         SDL_UnlockSurface(into);
     if (lock_from)
@@ -242,11 +253,11 @@ void present_screen() {
         return;
     if (scale > 1 && logical && logical != display) {
         if (enlarged) {
-            enlarge_surface(logical, enlarged, scale);
+            enlarge_surface(logical, enlarged, scale, false);
             SDL_Rect at = {0, 0, 0, 0};
             SDL_UpperBlit(enlarged, nullptr, display, &at);
         } else {
-            enlarge_surface(logical, display, scale);
+            enlarge_surface(logical, display, scale, true);
         }
     }
     SDL_Flip(display);
@@ -301,12 +312,13 @@ SDL_Surface* upscale_surface(SDL_Surface* source, uint8_t factor) {
     // SDL refuses to make one of an 8-bit surface whose palette is all black,
     // as every pbm.create surface's is.
     if (factor > 0)
-        enlarge_surface(source, result, factor);
+        enlarge_surface(source, result, factor, false);
     return result;
 }
 
-void enlarge_pixels(const uint8_t* src, int src_pitch, int w, int h, int bytes_per_pixel, uint8_t* dst, int dst_pitch,
-                    int factor) {
+namespace {
+void enlarge_into(const uint8_t* src, int src_pitch, int w, int h, int bytes_per_pixel, uint8_t* dst, int dst_pitch,
+                  int factor, bool streaming) {
     if (factor <= 0 || w <= 0 || h <= 0)
         return;
     switch (bytes_per_pixel) {
@@ -321,12 +333,19 @@ void enlarge_pixels(const uint8_t* src, int src_pitch, int w, int h, int bytes_p
         break;
     case 4:
 #ifdef __SSE2__
+        streaming = streaming && reinterpret_cast<uintptr_t>(dst) % 16 == 0 && dst_pitch % 16 == 0;
         if (factor == 2) {
-            enlarge4_sse2<2>(src, src_pitch, w, h, dst, dst_pitch);
+            if (streaming)
+                enlarge4_sse2<2, true>(src, src_pitch, w, h, dst, dst_pitch);
+            else
+                enlarge4_sse2<2, false>(src, src_pitch, w, h, dst, dst_pitch);
             break;
         }
         if (factor == 3) {
-            enlarge4_sse2<3>(src, src_pitch, w, h, dst, dst_pitch);
+            if (streaming)
+                enlarge4_sse2<3, true>(src, src_pitch, w, h, dst, dst_pitch);
+            else
+                enlarge4_sse2<3, false>(src, src_pitch, w, h, dst, dst_pitch);
             break;
         }
 #endif
@@ -335,5 +354,16 @@ void enlarge_pixels(const uint8_t* src, int src_pitch, int w, int h, int bytes_p
     default:
         break;
     }
+}
+}  // namespace
+
+void enlarge_pixels(const uint8_t* src, int src_pitch, int w, int h, int bytes_per_pixel, uint8_t* dst, int dst_pitch,
+                    int factor) {
+    enlarge_into(src, src_pitch, w, h, bytes_per_pixel, dst, dst_pitch, factor, false);
+}
+
+void enlarge_pixels_uncached(const uint8_t* src, int src_pitch, int w, int h, int bytes_per_pixel, uint8_t* dst,
+                             int dst_pitch, int factor) {
+    enlarge_into(src, src_pitch, w, h, bytes_per_pixel, dst, dst_pitch, factor, true);
 }
 }  // namespace gfx

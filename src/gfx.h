@@ -36,4 +36,9 @@ SDL_Surface* upscale_surface(SDL_Surface* source, uint8_t factor);
 // bytes from `src` into `dst`, which must hold factor*w x factor*h pixels.
 void enlarge_pixels(const uint8_t* src, int src_pitch, int w, int h, int bytes_per_pixel, uint8_t* dst, int dst_pitch,
                     int factor);
+// The same pixels, for a destination not read again soon (the display): where
+// it can (SSE2, four-byte pixels by 2 or 3, `dst` and `dst_pitch` multiples of
+// 16) written with stores that bypass the cache.
+void enlarge_pixels_uncached(const uint8_t* src, int src_pitch, int w, int h, int bytes_per_pixel, uint8_t* dst,
+                             int dst_pitch, int factor);
 }  // namespace gfx

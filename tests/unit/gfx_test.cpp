@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "image_fixture.h"
 
@@ -89,6 +90,52 @@ TEST_F(Gfx, EnlargementMatchesByteCopyForEveryPixelSize) {
                                           px + (y / factor) * source->pitch + (x / factor) * bytes, bytes),
                               0)
                         << x << "," << y;
+        }
+    }
+}
+
+// The uncached enlargement of the display writes with streaming stores only
+// where the destination is 16-byte aligned, and must give the same bytes as
+// the plain one everywhere: every width up to three groups of four pixels
+// and a tail, aligned and unaligned starts and pitches, leaving the padding
+// between rows as it was.
+TEST(EnlargePixels, UncachedMatchesPlainForEveryWidthAndAlignment) {
+    for (int bytes : {1, 2, 3, 4}) {
+        for (int factor : {1, 2, 3, 5}) {
+            for (int w = 1; w <= 13; ++w) {
+                for (int offset : {0, 4, 8, 12, 1}) {
+                    for (int pad : {0, 4, 16, 20}) {
+                        SCOPED_TRACE(testing::Message() << bytes << " bytes, factor " << factor << ", width " << w
+                                                        << ", offset " << offset << ", pad " << pad);
+                        const int h = 3, src_pitch = w * bytes + 3;
+                        std::vector<uint8_t> src(static_cast<size_t>(src_pitch) * h);
+                        for (size_t i = 0; i < src.size(); ++i)
+                            src[i] = static_cast<uint8_t>(i * 37 + 11);
+                        const int dst_pitch = w * factor * bytes + pad;
+                        const size_t dst_bytes = static_cast<size_t>(dst_pitch) * h * factor;
+                        std::vector<uint8_t> plain(dst_bytes + 64, 0xA5), uncached(dst_bytes + 64, 0xA5);
+                        auto aligned = [&](std::vector<uint8_t>& v) {
+                            auto at = reinterpret_cast<uintptr_t>(v.data());
+                            return v.data() + ((16 - at % 16) % 16) + offset;
+                        };
+                        uint8_t* p = aligned(plain);
+                        uint8_t* u = aligned(uncached);
+                        gfx::enlarge_pixels(src.data(), src_pitch, w, h, bytes, p, dst_pitch, factor);
+                        gfx::enlarge_pixels_uncached(src.data(), src_pitch, w, h, bytes, u, dst_pitch, factor);
+                        ASSERT_EQ(std::memcmp(p, u, dst_bytes), 0);
+                        for (int y = 0; y < h * factor; ++y)
+                            for (int x = 0; x < w * factor; ++x)
+                                ASSERT_EQ(
+                                    std::memcmp(u + y * dst_pitch + x * bytes,
+                                                src.data() + (y / factor) * src_pitch + (x / factor) * bytes, bytes),
+                                    0)
+                                    << x << "," << y;
+                        for (int y = 0; y < h * factor; ++y)
+                            for (int x = w * factor * bytes; x < dst_pitch; ++x)
+                                ASSERT_EQ(u[y * dst_pitch + x], 0xA5) << "padding " << x << "," << y;
+                    }
+                }
+            }
         }
     }
 }
