@@ -41,11 +41,25 @@ static int sweeping (global_State *g) {
 }
 
 
+/* whether `ts' is in the string table: a live string always is */
+static int interned (global_State *g, TString *ts) {
+  stringtable *tb = &g->strt;
+  lu_int32 mask = tb->nslot - 1;
+  lu_int32 i;
+  for (i = ts->tsv.hash & mask; tb->slot[i] != NULL; i = (i + 1) & mask)
+    if (tb->slot[i] == ts) return 1;
+  return 0;
+}
+
+
 static void checkobject (global_State *g, GCObject *o, int tag) {
   if (o == NULL) fail("null object", tag);
   if (o->gch.tt != tag) fail("object of another type", o->gch.tt);
   if (o->gch.marked & ~MARKBITS) fail("colour bits", o->gch.marked);
-  if (isdead(g, o)) fail("dead object in use", tag);
+  if (tag == LUA_TSTRING) {  /* its colour is in the string table's marks */
+    if (!interned(g, rawgco2ts(o))) fail("string not in the string table", tag);
+  }
+  else if (isdead(g, o)) fail("dead object in use", tag);
 }
 
 
@@ -151,10 +165,12 @@ static void checkobjects (global_State *g, GCObject *o, GCObject *end) {
 void fuzz_check_heap (lua_State *L) {
   global_State *g = G(L);
   int i;
-  for (i = 0; i < g->strt.size; i++) {
-    GCObject *s;
-    for (s = g->strt.hash[i]; s != NULL; s = s->gch.next)
-      if (s->gch.tt != LUA_TSTRING) fail("string table entry", s->gch.tt);
+  lu_int32 k;
+  for (k = 0; k < g->strt.nslot; k++) {
+    TString *s = g->strt.slot[k];
+    if (s == NULL) continue;
+    if (s->tsv.tt != LUA_TSTRING) fail("string table entry", s->tsv.tt);
+    if (s->tsv.hash != g->strt.slothash[k]) fail("string table hash", s->tsv.tt);
   }
   checkvalue(g, registry(L));
   checkthread(g, g->mainthread);

@@ -254,6 +254,94 @@ local first = collectgarbage("count")
 for i = 1, 20 do collectgarbage("collect") end
 check("count after repeated collections", collectgarbage("count"), first)
 
+-- Strings stay interned, one object for each text, through full
+-- collections from every phase, incremental steps with writes in between,
+-- and the string table's growth and shrinking; only the dead ones go.
+-- colliding(i): 64-character texts that differ only in characters the
+-- hash skips, so they share a hash and a run of the table's slots.
+local function colliding(i)
+  local c = {}
+  for k = 1, 64 do c[k] = "a" end
+  for _, k in ipairs({ 2, 3, 5, 6 }) do
+    c[k] = string.char(97 + i % 26)
+    i = math.floor(i / 26)
+  end
+  return table.concat(c)
+end
+
+local function interned(prepare)
+  collectgarbage("collect")
+  local keep, byname = {}, {}
+  for i = 1, 3000 do
+    local s, name = colliding(i), "name" .. i
+    if i % 3 ~= 0 then keep[#keep + 1] = s; byname[name] = i end
+  end
+  prepare()
+  collectgarbage("collect")
+  local set = {}
+  for _, s in ipairs(keep) do set[s] = true end
+  for i = 1, 3000 do
+    local live = i % 3 ~= 0
+    if (set[colliding(i)] == true) ~= live then return "colliding " .. i end
+    if (byname["name" .. i] == i) ~= live then return "name " .. i end
+  end
+  return "ok"
+end
+
+cases("interned strings", {
+  { "from a pause", function() return interned(function() end) end, "ok" },
+  { "after a finished cycle", function() return interned(function() collectgarbage("collect") end) end, "ok" },
+  { "in the middle of marking", function() return interned(function() collectgarbage("step", 1) end) end, "ok" },
+  { "with the collector stopped",
+    function() local r = interned(function() collectgarbage("stop") end) collectgarbage("restart") return r end,
+    "ok" },
+  { "a grown table shrunk again", function()
+      local base = collectgarbage("count")
+      local many = {}
+      for i = 1, 60000 do many[i] = "many " .. i end
+      many = nil
+      for i = 1, 10 do collectgarbage("collect") end  -- each halves the table
+      if collectgarbage("count") > base + 64 then return "kept " .. collectgarbage("count") - base end
+      return interned(function() end)
+    end, "ok" },
+  { "larger than the chunks of the marks", function()
+      local big = {}
+      for round = 1, 4 do
+        for i = 1, 3 do big[i] = string.rep(string.char(96 + i), 3 * 2 ^ 20) .. round end
+        collectgarbage("collect")
+      end
+      for i = 1, 3 do
+        if big[i] ~= string.rep(string.char(96 + i), 3 * 2 ^ 20) .. 4 then return "big " .. i end
+      end
+      return "ok"
+    end, "ok" },
+  { "made by a finaliser", function()
+      made = nil
+      local p = newproxy(true)
+      getmetatable(p).__gc = function() made = { "made in " .. "a finaliser" } end
+      p = nil
+      collectgarbage("collect")
+      collectgarbage("collect")
+      return made and made[1] == "made in a finaliser" and "ok" or "lost"
+    end, "ok" },
+  { "written during marking", function()
+      local function box() local v return function(x) v = x end, function() return v end end
+      local set, get = box()
+      local ballast = {}  -- enough that a mark takes many steps
+      for i = 1, 20000 do ballast[i] = { i } end
+      collectgarbage("collect")
+      -- the new text lives in its own frame: once set, only the upvalue has it
+      local function write(i) set("written " .. i) end
+      for i = 1, 3000 do  -- cycles of steps, each write in some phase of one
+        write(i)
+        if i % 100 == 0 then assert(loadstring("local a_name_made_while_marking_" .. i .. " = 1")) end
+        collectgarbage("step", 0)
+        if get() ~= "written " .. i then return "lost " .. i end
+      end
+      return "ok"
+    end, "ok" },
+}, function(row) return row[2]() end)
+
 cases("whole numbers as text", {
   { 0, "0" }, { 1, "1" }, { -1, "-1" }, { 10, "10" }, { 1e13, "10000000000000" },
   { 99999999999999, "99999999999999" }, { -99999999999999, "-99999999999999" },

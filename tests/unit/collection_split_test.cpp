@@ -183,11 +183,15 @@ TEST_F(Twins, AResizeRefusedInTheFinishIsReturned) {
 }
 
 // A hook may still run in the state after the mark, on its own thread,
-// before the sweep is handed over: what it makes survives the sweep.
+// before the sweep is handed over: what it makes survives the sweep, and
+// so does a string it finds that was garbage at the mark.
 TEST_F(Twins, WhatTheStateMakesBetweenMarkAndSweepSurvives) {
     run_both(kHeap);
+    ASSERT_EQ(luaL_dostring(split, "gone = 'garbage ' .. 'at the mark' gone = nil"), 0);
     ASSERT_TRUE(lua_gcmark(split));
-    ASSERT_EQ(luaL_dostring(split, "late = { 'made ' .. 'after the mark' } for i = 1, 1000 do late[i + 1] = {} end"),
+    ASSERT_EQ(luaL_dostring(split,
+                            "late = { 'made ' .. 'after the mark' } for i = 1, 1000 do late[i + 1] = {} end "
+                            "found = 'garbage ' .. 'at the mark'"),
               0);
     Sweep sweep{split, &buffer_counts};
     SDL_Thread* thread = SDL_CreateThread(sweep_on_thread, &sweep);
@@ -195,7 +199,11 @@ TEST_F(Twins, WhatTheStateMakesBetweenMarkAndSweepSurvives) {
     SDL_WaitThread(thread, nullptr);
     EXPECT_EQ(finish_split(), 0);
     lua_gc(split, LUA_GCCOLLECT, 0);
-    EXPECT_EQ(luaL_dostring(split, "assert(late[1] == 'made after the mark' and #late == 1001)"), 0)
+    EXPECT_EQ(luaL_dostring(split,
+                            "for i = 1, 2000 do local filler = 'garbage ' .. 'at the mark' .. i end "
+                            "assert(late[1] == 'made after the mark' and #late == 1001) "
+                            "assert(found == 'garbage ' .. 'at the mark')"),
+              0)
         << lua_tostring(split, -1);
 }
 
