@@ -124,6 +124,224 @@ cases("write", {
   return "error: " .. v:gsub("^[^:]*:%d+: ", "")
 end)
 
+-- a chain of n tables, each the `__index' of the one before, the last one
+-- holding `v'
+local function chain(n)
+  local last = {v = "found", m = function() return "method" end}
+  for _ = 2, n do last = setmetatable({}, {__index = last}) end
+  return last
+end
+local Base = {}
+Base.__index = Base
+function Base.new(x) return setmetatable({x = x}, Base) end
+function Base:get() return self.x end
+function Base:name() return "base" end
+local Derived = setmetatable({}, {__index = Base})
+Derived.__index = Derived
+function Derived:name() return "derived" end
+local open_class = setmetatable({}, {__index = function(t, k) return function() return k end end})
+open_class.__index = open_class
+
+cases("method", {
+  {"own method", function() local o = {f = function(self) return self.v end, v = 3} return o:f() end, 3},
+  {"class method", function() return Base.new(4):get() end, 4},
+  {"inherited method", function() return setmetatable({x = 5}, Derived):get() end, 5},
+  {"overridden method", function() return setmetatable({}, Derived):name() end, "derived"},
+  {"own field shadows the class", function() local o = Base.new(1) o.name = function() return "own" end return o:name() end, "own"},
+  {"class with __index function", function() return setmetatable({}, open_class):anything() end, "anything"},
+  {"__index function sees the object", function()
+    local o
+    o = setmetatable({}, {__index = function(t, k) return function(self) return t == o and self == o and k end end})
+    return o:probe()
+  end, "probe"},
+  {"100 tables", function() return chain(100):m() end, "method"},
+  {"101 tables", function() return chain(101):m() end, "error: loop in gettable"},
+  {"cycle", function() local a = {} setmetatable(a, {__index = a}) return a:m() end, "error: loop in gettable"},
+  {"string method", function() return ("abc"):upper() end, "ABC"},
+  {"absent method", function() return Base.new(1):nope() end, "error: attempt to call method 'nope' (a nil value)"},
+  {"method of nil", function() local x return x:f() end, "error: attempt to index local 'x' (a nil value)"},
+  {"method of a number", function() local x = 1 return x:f() end, "error: attempt to index local 'x' (a number value)"},
+}, function(row)
+  local ok, v = pcall(row[2])
+  if ok then return v end
+  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
+end)
+
+cases("chain", {
+  {"100 tables", function() return chain(100).v end, "found"},
+  {"101 tables", function() return chain(101).v end, "error: loop in gettable"},
+  {"absent at the end", function() return chain(50).w == nil end, true},
+  {"array slot with __index", function()
+    local t = setmetatable({1, nil, 3}, {__index = function(_, k) return "absent " .. k end})
+    return t[1] .. " " .. t[2] .. " " .. t[3]
+  end, "1 absent 2 3"},
+  {"__index added after a miss", function()
+    local mt = {}
+    local t = setmetatable({}, mt)
+    local before = t.x
+    mt.__index = {x = 5}
+    return tostring(before) .. " " .. t.x
+  end, "nil 5"},
+  {"__index removed", function()
+    local mt = {__index = {x = 5}}
+    local t = setmetatable({}, mt)
+    local before = t.x
+    mt.__index = nil
+    return before .. " " .. tostring(t.x)
+  end, "5 nil"},
+  {"__index set with rawset", function()
+    local mt = {}
+    local t = setmetatable({}, mt)
+    local before = t.x
+    rawset(mt, "__index", {x = 6})
+    return tostring(before) .. " " .. t.x
+  end, "nil 6"},
+}, function(row)
+  local ok, v = pcall(row[2])
+  if ok then return v end
+  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
+end)
+
+cases("object write", {
+  {"present field of an object", function() local o = Base.new(1) o.x = 2 return o:get() end, 2},
+  {"new field of an object", function() local o = Base.new(1) o.y = 3 return rawget(o, "y") end, 3},
+  {"__newindex on a field set to nil", function()
+    local seen
+    local t = {a = 1}
+    t.a = nil
+    setmetatable(t, {__newindex = function(_, k, v) seen = k .. "=" .. v end})
+    t.a = 2
+    return seen .. " " .. tostring(rawget(t, "a"))
+  end, "a=2 nil"},
+  {"__newindex table", function()
+    local store = {}
+    local t = setmetatable({}, {__newindex = store})
+    t.a = 1
+    return tostring(rawget(t, "a")) .. " " .. store.a
+  end, "nil 1"},
+  {"__newindex leaves present keys", function()
+    local t = setmetatable({a = 1}, {__newindex = function() error("called", 0) end})
+    t.a = 2
+    return t.a
+  end, 2},
+  {"__usedindex on an array slot", function()
+    local seen
+    local t = setmetatable({1, 2, 3}, {__usedindex = function(_, k, v) seen = k .. "=" .. v end})
+    t[2] = 5
+    return seen .. " " .. rawget(t, 2)
+  end, "2=5 2"},
+  {"__newindex on a nil array slot", function()
+    local seen
+    local t = {1, 2, 3}
+    t[2] = nil
+    setmetatable(t, {__newindex = function(_, k, v) seen = k .. "=" .. v end})
+    t[2] = 9
+    return seen .. " " .. tostring(rawget(t, 2))
+  end, "2=9 nil"},
+  {"array slot of an object", function() local o = setmetatable({1, 2}, Base) o[2] = 7 return o[1] + o[2] end, 8},
+  {"many new fields", function()
+    local t = setmetatable({}, Base)
+    for i = 1, 200 do t["k" .. i] = i end
+    local n = 0
+    for _, v in pairs(t) do n = n + v end
+    return n
+  end, 20100},
+}, function(row)
+  local ok, v = pcall(row[2])
+  if ok then return v end
+  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
+end)
+
+local inext = ipairs({})
+
+cases("iterate", {
+  {"pairs", function()
+    local n, t = 0, {10, 20, 30, x = 1, y = 2, [2.5] = 3}
+    for k, v in pairs(t) do n = n + v end
+    return n
+  end, 66},
+  {"pairs, keys only", function()
+    local keys = {}
+    for k in pairs({a = 1, b = 2, 3}) do keys[#keys + 1] = tostring(k) end
+    table.sort(keys)
+    return table.concat(keys, ",")
+  end, "1,a,b"},
+  {"pairs, three variables", function()
+    local r = ""
+    for k, v, w in pairs({7}) do r = k .. v .. tostring(w) end
+    return r
+  end, "17nil"},
+  {"next as the iterator", function() local n = 0 for _, v in next, {1, 2, 3} do n = n + v end return n end, 6},
+  {"empty table", function() for _ in pairs({}) do return "entered" end return "none" end, "none"},
+  {"clearing while iterating", function()
+    local t = {1, 2, 3, a = 1, b = 2}
+    for k in pairs(t) do t[k] = nil end
+    return next(t) == nil
+  end, true},
+  {"pairs ignores __index", function()
+    local n = 0
+    for _ in pairs(setmetatable({1}, {__index = {2, 3, 4}})) do n = n + 1 end
+    return n
+  end, 1},
+  {"invalid key", function() for _ in next, {}, "absent" do end end, "error: invalid key to 'next'"},
+  {"ipairs", function() local n = 0 for i, v in ipairs({5, 6, 7}) do n = n + i * v end return n end, 38},
+  {"ipairs stops at a hole", function() local n = 0 for i in ipairs({1, 2, nil, 4}) do n = i end return n end, 2},
+  {"ipairs, one variable", function() local n = 0 for i in ipairs({1, 1, 1}) do n = n + i end return n end, 6},
+  {"ipairs, three variables", function()
+    local r = ""
+    for i, v, w in ipairs({"a"}) do r = i .. v .. tostring(w) end
+    return r
+  end, "1anil"},
+  {"ipairs over the hash part", function()
+    local t = {}
+    t[3], t[2], t[1] = "c", "b", "a"
+    local r = ""
+    for _, v in ipairs(t) do r = r .. v end
+    return r
+  end, "abc"},
+  {"ipairs ignores __index", function()
+    local n = 0
+    for _ in ipairs(setmetatable({}, {__index = {1, 2}})) do n = n + 1 end
+    return n
+  end, 0},
+  {"fractional control", function() local r for i, v in inext, {"a", "b"}, 0.5 do r = r or i .. v end return r end, "1a"},
+  {"string control", function() local r for i, v in inext, {"a", "b"}, "1" do r = r or i .. v end return r end, "2b"},
+  {"state not a table", function() for _ in inext, "x", 0 do end end,
+   "error: bad argument #1 to '(for generator)' (table expected, got string)"},
+  {"other iterators", function()
+    local r = ""
+    for w in string.gmatch("one two", "%a+") do r = r .. w:sub(1, 1) end
+    return r
+  end, "ot"},
+  {"collection while iterating", function()
+    local t = {}
+    for i = 1, 100 do t[i] = {} t["k" .. i] = i end
+    local n = 0
+    for _, v in pairs(t) do collectgarbage("step") n = n + (type(v) == "number" and v or 0) end
+    return n
+  end, 5050},
+}, function(row)
+  local ok, v = pcall(row[2])
+  if ok then return v end
+  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
+end)
+
+do  -- the call and return hooks see every call of an iterator
+  local calls, returns = 0, 0
+  local pnext = pairs({})
+  debug.sethook(function(event)
+    local f = debug.getinfo(2, "f").func
+    if f == pnext or f == inext then
+      if event == "call" then calls = calls + 1 else returns = returns + 1 end
+    end
+  end, "cr")
+  for _ in pairs({1, 2, x = 3}) do end
+  for _ in ipairs({1, 2}) do end
+  debug.sethook()
+  check("call hook sees each iterator call", calls, 4 + 3)
+  check("return hook sees each iterator return", returns, 4 + 3)
+end
+
 local function sum(a, b, c) local d, e return (a or 0) + (b or 0) + (c or 0), d, e end
 local function deep(n) if n == 0 then return 0 end return 1 + deep(n - 1) end
 local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
