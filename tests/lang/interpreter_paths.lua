@@ -347,6 +347,35 @@ do  -- the call and return hooks see every call of an iterator
   check("return hook sees each iterator return", returns, 4 + 3)
 end
 
+local catmt = {__concat = function(a, b) return type(a) .. "+" .. type(b) end}
+
+cases("concat", {
+  {"string and integer", function() local i = 42 return "k" .. i end, "k42"},
+  {"integer first", function() local i = -7 return i .. "k" end, "-7k"},
+  {"two numbers", function() local a, b = 1, 2 return a .. b end, "12"},
+  {"many operands", function() local a, b = 3, 0.5 return "x" .. a .. "," .. b .. "," .. -a .. "" end, "x3,0.5,-3"},
+  {"numbers of every kind", function()
+    local r = {}
+    local negzero = -tonumber("0")
+    for _, n in ipairs({0, negzero, 1e14 - 1, 1e14, -1e14, 1e15, 2^53, 2^63, 0.1, -2.5, 1 / 0, -1 / 0}) do
+      r[#r + 1] = "" .. n .. "|" .. n
+    end
+    return table.concat(r, " ") .. " " .. (0 / 0 .. ""):gsub("-", "")
+  end, "0|0 -0|-0 99999999999999|99999999999999 1e+14|1e+14 -1e+14|-1e+14 1e+15|1e+15 " ..
+       "9.007199254741e+15|9.007199254741e+15 9.2233720368548e+18|9.2233720368548e+18 0.1|0.1 " ..
+       "-2.5|-2.5 inf|inf -inf|-inf nan"},
+  {"empty string after a number", function() local a = 5 return a .. "" end, "5"},
+  {"number and __concat", function() local t = setmetatable({}, catmt) return 1 .. t end, "number+table"},
+  {"__concat and number", function() local t = setmetatable({}, catmt) return t .. 1 end, "table+number"},
+  {"chain through __concat", function() local t = setmetatable({}, catmt) return "a" .. 2 .. t end, "anumber+table"},
+  {"table", function() local a = 1 return a .. {} end, "error: attempt to concatenate a table value"},
+  {"nil local", function() local a, b = 1 return a .. b end, "error: attempt to concatenate local 'b' (a nil value)"},
+}, function(row)
+  local ok, v = pcall(row[2])
+  if ok then return v end
+  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
+end)
+
 local function sum(a, b, c) local d, e return (a or 0) + (b or 0) + (c or 0), d, e end
 local function deep(n) if n == 0 then return 0 end return 1 + deep(n - 1) end
 local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
