@@ -376,6 +376,43 @@ cases("concat", {
   return "error: " .. v:gsub("^[^:]*:%d+: ", "")
 end)
 
+-- runs `src' with globals in `genv'
+local function with_env(genv, src) local f = loadstring(src, "=src") setfenv(f, genv) return f() end
+
+cases("global write", {
+  {"present global", function() return with_env({x = 1}, "x = x + 1 return x") end, 2},
+  {"new global", function() local e = {} with_env(e, "y = 3") return e.y end, 3},
+  {"strict environment", function()
+    local e = setmetatable({x = 1}, {__newindex = function(_, k) error("new global " .. k, 0) end})
+    local ok, err = pcall(with_env, e, "x = 5 z = 1")
+    return e.x .. " " .. err
+  end, "5 new global z"},
+  {"global set to nil", function()
+    local seen
+    local e = {x = 1}
+    with_env(e, "x = nil")
+    setmetatable(e, {__newindex = function(_, k, v) seen = k .. "=" .. v end})
+    with_env(e, "x = 2")
+    return seen .. " " .. tostring(rawget(e, "x"))
+  end, "x=2 nil"},
+  {"__usedindex on a global", function()
+    local seen
+    local e = setmetatable({x = 1}, {__usedindex = function(_, k, v) seen = k .. "=" .. v end})
+    with_env(e, "x = 7")
+    return seen .. " " .. rawget(e, "x")
+  end, "x=7 1"},
+  {"__newindex table", function()
+    local store = {}
+    local e = setmetatable({}, {__newindex = store})
+    with_env(e, "w = 4")
+    return tostring(rawget(e, "w")) .. " " .. store.w
+  end, "nil 4"},
+}, function(row)
+  local ok, v = pcall(row[2])
+  if ok then return v end
+  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
+end)
+
 local function sum(a, b, c) local d, e return (a or 0) + (b or 0) + (c or 0), d, e end
 local function deep(n) if n == 0 then return 0 end return 1 + deep(n - 1) end
 local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
