@@ -4,6 +4,13 @@
 -- their positions.
 dofile("harness.lua")
 
+-- what a case's function returns, or its error without the position
+local function outcome(row)
+  local ok, v = pcall(row[2])
+  if ok then return v end
+  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
+end
+
 local nan, inf = 0 / 0, 1 / 0
 local mt = {
   __lt = function(a, b) return a.v < b.v end,
@@ -84,11 +91,7 @@ cases("read", {
     local ok, err = pcall(loadstring("local t = {}\n\nreturn t.a.b", "=src"))
     return err
   end, "src:3: attempt to index field 'a' (a nil value)"},
-}, function(row)
-  local ok, v = pcall(row[2])
-  if ok then return v end
-  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
-end)
+}, outcome)
 
 cases("write", {
   {"new key", function() local t = {} t.x = 1 return t.x end, 1},
@@ -123,11 +126,7 @@ cases("write", {
     local ok, err = pcall(loadstring("local t = {}\nlocal k\nt[k] = 1", "=src"))
     return err
   end, "src:3: table index is nil"},
-}, function(row)
-  local ok, v = pcall(row[2])
-  if ok then return v end
-  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
-end)
+}, outcome)
 
 -- a chain of n tables, each the `__index' of the one before, the last one
 -- holding `v'
@@ -166,11 +165,7 @@ cases("method", {
   {"absent method", function() return Base.new(1):nope() end, "error: attempt to call method 'nope' (a nil value)"},
   {"method of nil", function() local x return x:f() end, "error: attempt to index local 'x' (a nil value)"},
   {"method of a number", function() local x = 1 return x:f() end, "error: attempt to index local 'x' (a number value)"},
-}, function(row)
-  local ok, v = pcall(row[2])
-  if ok then return v end
-  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
-end)
+}, outcome)
 
 cases("chain", {
   {"100 tables", function() return chain(100).v end, "found"},
@@ -201,11 +196,7 @@ cases("chain", {
     rawset(mt, "__index", {x = 6})
     return tostring(before) .. " " .. t.x
   end, "nil 6"},
-}, function(row)
-  local ok, v = pcall(row[2])
-  if ok then return v end
-  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
-end)
+}, outcome)
 
 cases("object write", {
   {"present field of an object", function() local o = Base.new(1) o.x = 2 return o:get() end, 2},
@@ -251,11 +242,7 @@ cases("object write", {
     for _, v in pairs(t) do n = n + v end
     return n
   end, 20100},
-}, function(row)
-  local ok, v = pcall(row[2])
-  if ok then return v end
-  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
-end)
+}, outcome)
 
 local inext = ipairs({})
 
@@ -325,11 +312,7 @@ cases("iterate", {
     for _, v in pairs(t) do collectgarbage("step") n = n + (type(v) == "number" and v or 0) end
     return n
   end, 5050},
-}, function(row)
-  local ok, v = pcall(row[2])
-  if ok then return v end
-  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
-end)
+}, outcome)
 
 do  -- the call and return hooks see every call of an iterator
   local calls, returns = 0, 0
@@ -370,11 +353,7 @@ cases("concat", {
   {"chain through __concat", function() local t = setmetatable({}, catmt) return "a" .. 2 .. t end, "anumber+table"},
   {"table", function() local a = 1 return a .. {} end, "error: attempt to concatenate a table value"},
   {"nil local", function() local a, b = 1 return a .. b end, "error: attempt to concatenate local 'b' (a nil value)"},
-}, function(row)
-  local ok, v = pcall(row[2])
-  if ok then return v end
-  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
-end)
+}, outcome)
 
 -- runs `src' with globals in `genv'
 local function with_env(genv, src) local f = loadstring(src, "=src") setfenv(f, genv) return f() end
@@ -407,11 +386,7 @@ cases("global write", {
     with_env(e, "w = 4")
     return tostring(rawget(e, "w")) .. " " .. store.w
   end, "nil 4"},
-}, function(row)
-  local ok, v = pcall(row[2])
-  if ok then return v end
-  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
-end)
+}, outcome)
 
 local function sum(a, b, c) local d, e return (a or 0) + (b or 0) + (c or 0), d, e end
 local function deep(n) if n == 0 then return 0 end return 1 + deep(n - 1) end
@@ -444,11 +419,7 @@ cases("call", {
     local t = f()
     return t:find("src:1: in function 'g'", 1, true) ~= nil and t:find("src:2:", 1, true) ~= nil
   end, true},
-}, function(row)
-  local ok, v = pcall(row[2])
-  if ok then return v end
-  return "error: " .. v:gsub("^[^:]*:%d+: ", "")
-end)
+}, outcome)
 
 do  -- call, return and line hooks see every Lua call as before
   local counts = {call = 0, ["return"] = 0, ["tail return"] = 0}
