@@ -21,7 +21,8 @@ local function object(i)
 end
 HEAP = live
 -- One frame of building: 2000 more live objects among garbage. True once
--- the live heap (as the last full collection found it) reaches mb MB.
+-- there are as many live objects as stock 5.1.5 counts as mb MB (5400 a
+-- MB): the same objects in every interpreter, whose counts differ.
 function build(mb)
   local garbage
   for k = 1, 2000 do
@@ -30,7 +31,7 @@ function build(mb)
     garbage = { object(n + 1), object(n + 2) }
   end
   collectgarbage("collect")
-  return collectgarbage("count") >= mb * 1024
+  return n >= mb * 5400
 end
 -- One frame of play: a twentieth of the objects replaced by new ones.
 function churn()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The fixture game of a plausible real game, on SDL's dummy drivers: each
 # state keeps HEAP MB of live objects (tables, strings, closures; a fiftieth
-# replaced every frame), and the client draws 2000 16x16 sprites with
+# replaced every frame), as stock 5.1.5 counts them: 5400 objects a MB (5 MB
+# is 28000 of them, 10 MB 54000), the same number for every executable, as
+# an interpreter with other overheads counts the same objects otherwise, and the client draws 2000 16x16 sprites with
 # screen.draw every frame at scale 2. For each heap size, each executable
 # runs the game for SECONDS in turn (one run, side by side), then is asked to
 # quit with SIGTERM. Reports drawn frames per second, game steps per second
@@ -62,7 +64,7 @@ function GAME:Init()
   repeat
     for k = 1, 2000 do n = n + 1 live[n] = object(n) end
     collectgarbage("collect")
-  until collectgarbage("count") >= $1 * 1024
+  until n >= $1 * 5400
   print("ready")
 end
 function GAME:Think()
