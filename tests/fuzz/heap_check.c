@@ -162,16 +162,37 @@ static void checkobjects (global_State *g, GCObject *o, GCObject *end) {
 }
 
 
+/* every string in the table has its start bit, and no other bit is set */
+static void checkstarts (global_State *g) {
+  stringtable *tb = &g->strt;
+  lu_int32 k, started = 0;
+  int i;
+  for (k = 0; k < tb->nslot; k++) {
+    TString *s = tb->slot[k];
+    unsigned int b;
+    if (s == NULL) continue;
+    if (s->tsv.tt != LUA_TSTRING) fail("string table entry", s->tsv.tt);
+    if (s->tsv.hash != tb->slothash[k]) fail("string table hash", s->tsv.tt);
+    b = strbit(s);
+    if (!(startsof(luaS_marksof(tb, s))[b / STRWORDBITS] & strwordbit(b)))
+      fail("string without its start bit", s->tsv.tt);
+  }
+  for (i = 0; i < tb->sizemarks; i++) {
+    size_t w;
+    if (tb->marks[i].chunk == 0) continue;
+    for (w = 0; w < STRCHUNKWORDS; w++) {
+      lu_mem bits = startsof(&tb->marks[i])[w];
+      for (; bits != 0; bits &= bits - 1) started++;
+    }
+  }
+  if (started != tb->nuse) fail("start bits of no string", LUA_TSTRING);
+}
+
+
 void fuzz_check_heap (lua_State *L) {
   global_State *g = G(L);
   int i;
-  lu_int32 k;
-  for (k = 0; k < g->strt.nslot; k++) {
-    TString *s = g->strt.slot[k];
-    if (s == NULL) continue;
-    if (s->tsv.tt != LUA_TSTRING) fail("string table entry", s->tsv.tt);
-    if (s->tsv.hash != g->strt.slothash[k]) fail("string table hash", s->tsv.tt);
-  }
+  checkstarts(g);
   checkvalue(g, registry(L));
   checkthread(g, g->mainthread);
   checkobjects(g, g->rootgc, NULL);  /* userdata follow the main thread */

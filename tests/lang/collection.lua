@@ -296,6 +296,7 @@ cases("interned strings", {
     function() local r = interned(function() collectgarbage("stop") end) collectgarbage("restart") return r end,
     "ok" },
   { "a grown table shrunk again", function()
+      collectgarbage("collect")
       local base = collectgarbage("count")
       local many = {}
       for i = 1, 60000 do many[i] = "many " .. i end
