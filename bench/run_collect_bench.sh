@@ -34,6 +34,8 @@ if [ -f /usr/include/lua5.4/lua.hpp ]; then
 fi
 heap=$here/collect_heap.lua
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# This machine's load moves memory-bound figures by half again: say what it was.
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "| MB per state | live MB (both) | ms mimalloc heaps | ms C library | ms stock 5.1.5 | ms Lua 5.4 | ours / stock | ours / 5.4 | mimalloc / C library |${before:+ ms before | ours / before |}"
 echo "|---|---|---|---|---|---|---|---|---|${before:+---|---|}"
 for mb in 1 5 10 20; do
@@ -61,3 +63,4 @@ for mb in 1 5 10 20; do
     if (b > 0) printf " %.1f | %.2f |", b, o / b
     printf "\n" }'
 done
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

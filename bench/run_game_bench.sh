@@ -115,6 +115,8 @@ run() {
     printf "%.1f %.1f %.0f%% %.0f%%\n", (q[2] - p[2]) / r, (q[1] - p[1]) / r, 100 * (v[1] - u[1]) / r, 100 * (v[2] - u[2]) / r }'
 }
 
+# This machine's load moves memory-bound figures by half again: say what it was.
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "| heap per state | executable | drawn frames/s | steps/s | CPU, all threads (one core) | main thread |"
 echo "|---|---|---|---|---|---|"
 for heap in $heaps; do
@@ -123,3 +125,4 @@ for heap in $heaps; do
     echo "| $heap MB | $exe | $(run "$exe" "$heap" | sed 's/ / | /g') |"
   done
 done
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
