@@ -16,11 +16,26 @@ for width in 16640 26880 1000000; do
     *) fail "Resolution $width: stderr [$err]" ;;
   esac
 done
-# The widest that can be made still runs.
+# The widest that can be made still runs. Its first frames can take seconds
+# on a slow host (the screen alone is over 700 MB), so the quit signal waits
+# for the first Think instead of a fixed time.
 reset_fixture
 write Config.lua <<<"Render = { Resolution = { 16000 } }"
-idle_game
-run_headless 3
+GAME_EXTRA='function GAME:Think() if CLIENT then print("running") end end' idle_game
+(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY='' \
+  exec "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err") &
+game=$!
+for _ in $(seq 600); do
+  grep -q running "$fixture/.out" 2>/dev/null && break
+  kill -0 "$game" 2>/dev/null || break
+  sleep 0.1
+done
+kill -TERM "$game" 2>/dev/null || true
+set +e
+wait "$game"
+status=$?
+set -e
+grep -q running "$fixture/.out" || fail "16000 wide: no frame ran; stderr [$(cat "$fixture/.err")]"
 expect_status 0
 
 # bmp_header FILE WIDTH HEIGHT BITS: an uncompressed BMP header with a grey

@@ -3,11 +3,13 @@
 ** object the collector knows carries a type tag of its list and a valid
 ** colour, and every value stored in one (table slots, stack slots below the
 ** top, upvalues, constants, metatables) carries a valid tag and, when it
-** names an object, that object's own tag and a live colour. A register the
-** virtual machine misread as another type leaves such a value behind, so the
-** walk stops the run where AddressSanitizer sees nothing wrong.
+** names an object, that object's own tag and a live colour; a number's
+** kept bits are 0 or its own. A register the virtual machine misread as
+** another type leaves such a value behind, so the walk stops the run where
+** AddressSanitizer sees nothing wrong.
 */
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -63,12 +65,24 @@ static void checkobject (global_State *g, GCObject *o, int tag) {
 }
 
 
+/* the 32 bits a bitwise operator takes from `n' */
+static lu_int32 bitsof (lua_Number n) {
+  return fabs(n) < 9223372036854775808.0 ?
+         (lu_int32)(unsigned long long)(long long)n : 0;
+}
+
+
 static void checkvalue (global_State *g, const TValue *v) {
   int tag = ttype(v);
   if (tag < LUA_TNIL || tag > LUA_TTHREAD) fail("value tag", tag);
   if (iscollectable(v)) checkobject(g, gcvalue(v), tag);
   else if (tag == LUA_TBOOLEAN && bvalue(v) != 0 && bvalue(v) != 1)
     fail("boolean neither true nor false", bvalue(v));
+#if defined(LUAI_BITSCACHE)
+  /* a number keeps no bits or its own */
+  else if (tag == LUA_TNUMBER && v->bits != 0 && v->bits != bitsof(nvalue(v)))
+    fail("a number's kept bits are another number's", (int)(v->bits & 0x7fffffff));
+#endif
 }
 
 

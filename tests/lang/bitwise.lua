@@ -177,4 +177,33 @@ gc = nil
 collectgarbage()
 check("__gc", collected, true)
 
+-- A register that held a bitwise result and then gets another number by
+-- any other way: the next bitwise operator must see the new number.
+local up = 6 ^^ 0
+local function setup(v) up = v end
+cases("a new number in a register", {
+  {"mul", function() local a = 6 ^^ 0 a = a * 2 return a ^^ 0 end, 12},
+  {"div", function() local a = 6 ^^ 0 a = a / 2 return a | 0 end, 3},
+  {"mod", function() local a = 6 ^^ 0 a = a % 4 return a | 0 end, 2},
+  {"pow", function() local a = 6 ^^ 0 a = a ^ 2 return a | 0 end, 36},
+  {"unm", function() local a = 6 ^^ 0 a = -a return a & 0xFF end, 250},
+  {"sum", function() local a = 6 ^^ 0 a = a + 0.5 return a | 0 end, 6},
+  {"difference", function() local a = 6 ^^ 0 a = a - 7 return a >> 28 end, 15},
+  {"length", function() local a = 6 ^^ 0 a = #"abcde" return a | 0 end, 5},
+  {"call", function() local a = 6 ^^ 0 a = math.floor(9.5) return a | 0 end, 9},
+  {"constant", function() local a = 6 ^^ 0 a = 2.5 return a | 0 end, 2},
+  {"table", function() local t = {6 ^^ 0} t[1] = t[1] * 3 local a = t[1] return a ^^ 0 end, 18},
+  {"upvalue", function() setup(up * 5) local a = up return a | 0 end, 30},
+  {"coerced", function() local a = 6 ^^ 0 a = "7" | a return a end, 7},
+  {"loop", function()
+     local a, seen = 1 << 0, {}
+     for i = 1, 6 do
+       a = (a << 1) ^^ i
+       if i % 2 == 0 then a = a * 3 end
+       seen[#seen + 1] = a & 0xFFFF
+     end
+     return list(seen)
+   end, "3,12,27,150,297,1788"},
+}, function(r) return r[2]() end)
+
 finish()
