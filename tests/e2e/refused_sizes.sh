@@ -22,20 +22,15 @@ done
 reset_fixture
 write Config.lua <<<"Render = { Resolution = { 16000 } }"
 GAME_EXTRA='function GAME:Think() if CLIENT then print("running") end end' idle_game
-(cd "$fixture" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy DISPLAY='' \
-  exec "$BRINDLEMARK" >"$fixture/.out" 2>"$fixture/.err") &
-game=$!
+SDL_VIDEODRIVER=dummy DISPLAY='' start_game
 for _ in $(seq 600); do
   grep -q running "$fixture/.out" 2>/dev/null && break
-  kill -0 "$game" 2>/dev/null || break
+  kill -0 "$game_pid" 2>/dev/null || break
   sleep 0.1
 done
-kill -TERM "$game" 2>/dev/null || true
-set +e
-wait "$game"
-status=$?
-set -e
-grep -q running "$fixture/.out" || fail "16000 wide: no frame ran; stderr [$(cat "$fixture/.err")]"
+kill -TERM "$game_pid" 2>/dev/null || true
+wait_game 10 "the 16000-wide game"
+expect_out_has running
 expect_status 0
 
 # bmp_header FILE WIDTH HEIGHT BITS: an uncompressed BMP header with a grey
